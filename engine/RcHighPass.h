@@ -1,0 +1,29 @@
+#pragma once
+
+// First-order RC high-pass: series C from input to output, R from output to ground, with the
+// capacitor replaced by its backward-Euler companion (conductance G = C/T, history G (vin - vout)).
+struct RcHighPass
+{
+    double cutoff = 5.0; // Hz
+    double output = 0.0; // last output (V)
+    double input = 0.0;  // last input, 1e-25 already added
+    double R = 1.0;      // 1 / (2 pi cutoff C)
+    double C = 0.0;      // 1 uF once set up
+    double G = 0.0;      // C x sampleRate
+    double state = 0.0;  // G x (last input - last output)
+    double k = 0.0;      // 1 / (1 + R G)
+
+    // Sets the filter up for a cutoff given with its resistance (C = 1 uF) at sample rate fs.
+    // The capacitor voltage (last input - last output) carries over a change of rate.
+    void setup (double cutoffHz, double resistance, double sampleRate);
+
+    double step (double x)
+    {
+        x = x + 1e-25;
+        input = x;
+        const double y = (x * G - state) * R * k;
+        output = y;
+        state = (x - y) * G;
+        return y;
+    }
+};
