@@ -1,0 +1,127 @@
+#pragma once
+
+#include "engine/LookupTable.h"
+
+// Non-inverting op-amp gain stage with a potentiometer in its gain leg.
+//
+//   vin ──(+)op-amp: gm (vin - vMinus) into vAmp, with Rk || C3 to ground
+//   vAmp ─ rail curve ─ g ─ Ro ─ vOut ─┬─ Rf || C1 ─ vMinus ─ C2 ─ vLeg ─ Rp ─ ground
+//                                      └────────── output
+//
+// The op-amp model has open-loop gain A0 = gm Rk = 200000 and a 15 Hz pole (3 MHz gain-bandwidth).
+// Each capacitor is a companion model (current G v - s). One sample is solved in two passes:
+// the whole linear circuit gives the op-amp's internal voltage as if nothing clipped (the
+// prediction), the rail curve limits it, and the passive network behind the op-amp is solved
+// again with the clipped voltage as an ideal source.
+//
+// Circuit supplies the gain-leg capacitor C2 and the discretisation: companionFactor 2 with
+// trapezoidal histories (s <- 2 G v - s), or 1 with backward-Euler histories (s <- G v).
+template <typename Circuit>
+struct OpAmpClippingStage
+{
+    // Node voltages.
+    double vin = 0.0, vMinus = 0.0, vOut = 0.0, vLeg = 0.0, vAmp = 0.0;
+
+    // Model and component values (set by prepare).
+    double Rk = 0.0, Ro = 0.0, C3 = 0.0, Rf = 0.0, Rp = 0.0, C1 = 0.0, C2 = 0.0;
+
+    // Companion conductances of C1, C2, C3.
+    double G1 = 0.0, G2 = 0.0, G3 = 0.0;
+
+    // Capacitor histories: s1 on vOut - vMinus, s2 on vMinus - vLeg, s3 on vAmp.
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+
+    double gm = 0.0;
+
+    // Weights of the four linear solutions, each kept as numerator and reciprocal determinant.
+    // Prediction of vAmp (whole circuit, determinant D).
+    double predictS1 = 0.0, predictS2 = 0.0, predictS3 = 0.0, predictVin = 0.0, recipD = 0.0;
+    // vOut from the clipped source (passive network, determinant Dp).
+    double outputS1 = 0.0, outputS2 = 0.0, outputClipped = 0.0, recipDp = 0.0;
+    // vMinus from vOut (determinant Dm).
+    double minusS1 = 0.0, minusS2 = 0.0, minusVOut = 0.0, recipDm = 0.0;
+    // vLeg from vMinus (determinant a = 1 + G2 Rp).
+    double legVMinus = 0.0, legS2 = 0.0, recipA = 0.0;
+
+    // The rail curve, owned exclusively by the stage.
+    LookupTable* table;
+
+    // Builds the rail curve table; throws std::bad_alloc (leaving nothing allocated) when its
+    // storage cannot be obtained.
+    OpAmpClippingStage()
+        : table (createRailCurveTable())
+    {
+    }
+    ~OpAmpClippingStage() { releaseLookupTable (table); }
+
+    // The stage owns its table: no copies.
+    OpAmpClippingStage (const OpAmpClippingStage&) = delete;
+    OpAmpClippingStage& operator= (const OpAmpClippingStage&) = delete;
+
+    // Component values, conductances and weights for the rate and pot position (0..1).
+    // Histories and node voltages carry over.
+    void prepare (double sampleRate, double position);
+
+    // Replaces the sample with the stage's output vOut.
+    void process (double& sample)
+    {
+        vin = sample;
+
+        // The op-amp's internal voltage if nothing clipped.
+        const double e = s2 * (predictS2 * recipD) + s3 * (predictS3 * recipD) + s1 * (predictS1 * recipD) +
+                         vin * (predictVin * recipD);
+        vAmp = e;
+
+        // Output swing limited by the rail curve; a NaN prediction reads the curve at 0 V.
+        const double g = clampedLookup (*table, e);
+        vAmp = g;
+
+        vOut = s1 * (outputS1 * recipDp) + s2 * (outputS2 * recipDp) + g * (outputClipped * recipDp);
+        vMinus = s1 * (minusS1 * recipDm) + s2 * (minusS2 * recipDm) + vOut * (minusVOut * recipDm);
+        vLeg = (vMinus * legVMinus - s2 * legS2) * recipA;
+
+        // C3 is charged with the clipped voltage g, not with the prediction.
+        if constexpr (Circuit::companionFactor == 2)
+        {
+            s1 = (vOut - vMinus) * 2.0 * G1 - s1;
+            s2 = (vMinus - vLeg) * 2.0 * G2 - s2;
+            s3 = 2.0 * G3 * g - s3;
+        }
+        else
+        {
+            s1 = (vOut - vMinus) * G1;
+            s2 = (vMinus - vLeg) * G2;
+            s3 = G3 * g;
+        }
+
+        sample = vOut;
+    }
+};
+
+// Presence: 10 nF in the gain leg, trapezoidal companions. The extra gain starts above a corner
+// that moves from about 150 Hz (pot 0) to 4.8 kHz (pot 1), limited above about 2.2 kHz by the
+// 220 pF feedback capacitor: a treble boost in front of the clipping.
+struct PresenceCircuit
+{
+    static constexpr double C2 = 1e-8;
+    static constexpr int companionFactor = 2;
+};
+
+// Drive: one farad in the gain leg, so the leg is effectively DC-coupled and the gain of about
+// 1 + 330 kOhm / Rp (4.2 to 101) holds up to about 2.2 kHz; backward-Euler companions.
+struct DriveCircuit
+{
+    static constexpr double C2 = 1.0;
+    static constexpr int companionFactor = 1;
+};
+
+extern template struct OpAmpClippingStage<PresenceCircuit>;
+extern template struct OpAmpClippingStage<DriveCircuit>;
+
+struct PresenceStage : OpAmpClippingStage<PresenceCircuit>
+{
+};
+
+struct DriveStage : OpAmpClippingStage<DriveCircuit>
+{
+};
