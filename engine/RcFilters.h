@@ -1,0 +1,152 @@
+#pragma once
+
+// The circuit's fixed RC networks. Each is an analog transfer function
+//     H(s) = (b0 + b1 s + ... + bm s^m) / (a0 + a1 s + ... + am s^m)
+// whose coefficients are sums of products of its component values. prepare() turns it into a
+// digital filter with the bilinear transform s = (2/T) (1 - z^-1) / (1 + z^-1), no prewarping,
+// and process() runs it in direct form I, one sample at a time, in place.
+
+namespace rcfilter
+{
+// Bilinear transform of an order-m analog prototype. With everything multiplied by
+// T^m (1 + z^-1)^m the digital coefficients are
+//     Bj = sum over k of bk 2^k T^(m-k) c(k, j),   Aj likewise from the ak,
+// c(k, j) being the coefficient of z^-j in (1 - z^-1)^k (1 + z^-1)^(m-k). B0..Bm go to b,
+// A1..Am to a and 1/A0 to invA0; the coefficients themselves are left un-normalised.
+template <int m>
+void bilinearTransform (const double (&analogB)[m + 1], const double (&analogA)[m + 1], double sampleRate,
+                        double (&b)[m + 1], double (&a)[m], double& invA0)
+{
+    const double T = 1.0 / sampleRate;
+    double digitalA[m + 1] = {};
+
+    for (int j = 0; j <= m; ++j)
+        b[j] = 0.0;
+
+    for (int k = 0; k <= m; ++k)
+    {
+        // c(k, 0..m): expand (1 - z^-1)^k (1 + z^-1)^(m-k) one factor at a time.
+        double c[m + 1] = { 1.0 };
+        for (int factor = 0; factor < m; ++factor)
+        {
+            const double sign = factor < k ? -1.0 : 1.0;
+            for (int j = factor + 1; j > 0; --j)
+                c[j] += sign * c[j - 1];
+        }
+
+        double weight = 1.0; // 2^k T^(m-k)
+        for (int i = 0; i < k; ++i)
+            weight *= 2.0;
+        for (int i = k; i < m; ++i)
+            weight *= T;
+
+        for (int j = 0; j <= m; ++j)
+        {
+            b[j] += analogB[k] * weight * c[j];
+            digitalA[j] += analogA[k] * weight * c[j];
+        }
+    }
+
+    for (int j = 0; j < m; ++j)
+        a[j] = digitalA[j + 1];
+    invA0 = 1.0 / digitalA[0];
+}
+
+// Direct form I step. The 1e-25 offset on the input keeps decaying histories out of the
+// denormal range. Input products are summed from the oldest to the newest, then the output
+// terms are subtracted from the oldest to the newest.
+template <int m>
+inline void processDirectFormI (double& sample, double (&y)[m], double (&x)[m], const double (&b)[m + 1],
+                                const double (&a)[m], double invA0)
+{
+    const double x0 = sample + 1e-25;
+
+    double sum = b[m] * x[m - 1];
+    for (int i = m - 1; i >= 1; --i)
+        sum += b[i] * x[i - 1];
+    sum += b[0] * x0;
+    for (int i = m - 1; i >= 0; --i)
+        sum -= a[i] * y[i];
+    const double y0 = sum * invA0;
+
+    for (int i = m - 1; i >= 1; --i)
+    {
+        x[i] = x[i - 1];
+        y[i] = y[i - 1];
+    }
+    x[0] = x0;
+    y[0] = y0;
+
+    sample = y0;
+}
+} // namespace rcfilter
+
+// Passive bridged capacitor-resistor ladder ahead of the op-amp stages: blocks DC, cuts the low
+// mids (about -19 dB near 1 kHz) and passes the highs at unity gain.
+//   Ca in-A, Ca A-B, Ca B-M, Ca M-out, Ra A-gnd, Rb B-gnd, Rc in-M (bridge), Rc out-gnd.
+struct FourthOrderRcFilter
+{
+    static constexpr int order = 4;
+    static constexpr double Ra = 2.2e3;
+    static constexpr double Rb = 22e3;
+    static constexpr double Rc = 100e3;
+    static constexpr double Ca = 22e-9;
+
+    double y[order] = {};     // y[n-1] ... y[n-4]
+    double x[order] = {};     // x[n-1] ... x[n-4], offset included
+    double b[order + 1] = {}; // B0 ... B4
+    double a[order] = {};     // A1 ... A4
+    double invA0 = 0.0;
+
+    // Computes the coefficients for the rate and clears the histories.
+    void prepare (double sampleRate);
+
+    void process (double& sample) { rcfilter::processDirectFormI (sample, y, x, b, a, invA0); }
+};
+
+// Resistive divider into a unity-gain Sallen-Key low-pass (ideal op-amp follower, + input at Y):
+//   Ra in-P, Rb P-gnd, Rb P-X, C2 + Ra in series X-gnd, Rb X-Y, C1 X-out, C3 Y-gnd.
+// DC gain 22/32; poles include a complex pair near 5.8 kHz.
+struct ThirdOrderRcFilterA
+{
+    static constexpr int order = 3;
+    static constexpr double Ra = 10e3;
+    static constexpr double Rb = 22e3;
+    static constexpr double C1 = 10e-9;
+    static constexpr double C2 = 47e-9;
+    static constexpr double C3 = 470e-12;
+
+    double y[order] = {};
+    double x[order] = {};
+    double b[order + 1] = {};
+    double a[order] = {};
+    double invA0 = 0.0;
+
+    void prepare (double sampleRate);
+
+    void process (double& sample) { rcfilter::processDirectFormI (sample, y, x, b, a, invA0); }
+};
+
+// Passive bridged-T followed by an RC low-pass; its zeros are a complex pair near 424 Hz.
+//   C3 in-M, C2 M-N, R1 M-gnd, R2 in-N (bridge), R3 N-Q, R4 Q-out, C1 out-gnd.
+struct ThirdOrderRcFilterB
+{
+    static constexpr int order = 3;
+    static constexpr double R1 = 6.2e3;
+    static constexpr double R2 = 22e3;
+    static constexpr double R3 = 33e3;
+    static constexpr double R4 = 39e3;
+    static constexpr double C1 = 1e-9;
+    static constexpr double C2 = 47e-9;
+    static constexpr double C3 = 22e-9;
+
+    double y[order] = {};
+    double x[order] = {};
+    double b[order + 1] = {};
+    double a[order] = {};
+    double invA0 = 0.0;
+
+    void prepare (double sampleRate);
+
+    void process (double& sample) { rcfilter::processDirectFormI (sample, y, x, b, a, invA0); }
+};
