@@ -13,7 +13,7 @@ struct Poly
 
 constexpr Poly linear (double c0, double c1)
 {
-    return { { c0, c1, 0.0, 0.0, 0.0, 0.0, 0.0 } };
+    return {{c0, c1, 0.0, 0.0, 0.0, 0.0, 0.0}};
 }
 
 constexpr Poly constant (double c0)
@@ -25,7 +25,7 @@ const Poly s = linear (0.0, 1.0);
 
 Poly operator+ (const Poly& p, const Poly& q)
 {
-    Poly r {};
+    Poly r{};
     for (int k = 0; k < 7; ++k)
         r.c[k] = p.c[k] + q.c[k];
     return r;
@@ -33,7 +33,7 @@ Poly operator+ (const Poly& p, const Poly& q)
 
 Poly operator* (const Poly& p, const Poly& q)
 {
-    Poly r {};
+    Poly r{};
     for (int i = 0; i < 7; ++i)
         for (int j = 0; i + j < 7; ++j)
             r.c[i + j] += p.c[i] * q.c[j];
@@ -42,18 +42,24 @@ Poly operator* (const Poly& p, const Poly& q)
 
 Poly operator* (double x, const Poly& p)
 {
-    Poly r {};
+    Poly r{};
     for (int k = 0; k < 7; ++k)
         r.c[k] = x * p.c[k];
     return r;
 }
 
 // c(j, k): coefficient of z^-j in (1 - z^-1)^k (1 + z^-1)^(6-k), indexed [k][j].
+// clang-format off
 constexpr double bilinearTable[7][7] = {
-    { 1, 6, 15, 20, 15, 6, 1 },    { 1, 4, 5, 0, -5, -4, -1 },   { 1, 2, -1, -4, -1, 2, 1 },
-    { 1, 0, -3, 0, 3, 0, -1 },     { 1, -2, -1, 4, -1, -2, 1 },  { 1, -4, 5, 0, -5, 4, -1 },
-    { 1, -6, 15, -20, 15, -6, 1 },
+    { 1,  6, 15,  20, 15,  6,  1 },
+    { 1,  4,  5,   0, -5, -4, -1 },
+    { 1,  2, -1,  -4, -1,  2,  1 },
+    { 1,  0, -3,   0,  3,  0, -1 },
+    { 1, -2, -1,   4, -1, -2,  1 },
+    { 1, -4,  5,   0, -5,  4, -1 },
+    { 1, -6, 15, -20, 15, -6,  1 },
 };
+// clang-format on
 
 constexpr double potTrack = 100000.0; // ohms
 constexpr double potEnd = 0.3;        // residual resistance of a section at the end of travel
@@ -106,9 +112,10 @@ void ToneStack::analogCoefficients (double A[7], double B[7]) const
     const Poly N = (-(C2 * R6)) * (s * (Dbi * Pbo * Qt + s * (C3 * (Pto * Qb))));
 
     const Poly sC2Pbi = s * (C2 * Pbi);
-    const Poly feedbackTerms = Dbo * (sC2Pbi + Dbi) * Qt + s * (C3 * (Dbo * Pbi * Wt))
-                               + s * ((C3 * R7) * (Dbi * Dbo * Pto)) + s * (C4 * ((s * (C2 * Pti) + s * constant (C3)) * Qb))
-                               + s * (C4 * (Pti * Dbi * Wb)) + (s * s) * ((C3 * C4 * R5) * (Dbi * Pbo));
+    const Poly feedbackTerms = Dbo * (sC2Pbi + Dbi) * Qt + s * (C3 * (Dbo * Pbi * Wt)) +
+                               s * ((C3 * R7) * (Dbi * Dbo * Pto)) +
+                               s * (C4 * ((s * (C2 * Pti) + s * constant (C3)) * Qb)) +
+                               s * (C4 * (Pti * Dbi * Wb)) + (s * s) * ((C3 * C4 * R5) * (Dbi * Pbo));
     const Poly D = Ff * (s * (C2 * (Qb * Qt)) + Dbi * Wb * Qt + s * (C3 * (Wt * Qb))) + R6 * feedbackTerms;
 
     for (int k = 0; k < 7; ++k)
@@ -149,7 +156,7 @@ void ToneStack::computeCoefficients()
 
     // Bilinear transform, numerator and denominator multiplied by T^6 (1 + z^-1)^6:
     // the s^k term contributes Ak 2^k T^(6-k) c(j, k) to the coefficient of z^-j.
-    const double powersOfT[7] = { T6, T5, T4, T3, T2, T, 1.0 }; // T^(6-k)
+    const double powersOfT[7] = {T6, T5, T4, T3, T2, T, 1.0}; // T^(6-k)
     for (int j = 0; j < 7; ++j)
     {
         double aj = 0.0;
@@ -173,7 +180,7 @@ void ToneStack::glideCoefficients (ToneStack& t)
     // Only a3 and b3 are tested; a NaN compares as not greater and ends the glide.
     const bool a3Moving = std::abs (t.current[3] - t.targets[3]) > glideStopLimit;
     const bool b3Moving = std::abs (t.current[10] - t.targets[10]) > glideStopLimit;
-    if (! a3Moving && ! b3Moving)
+    if (!a3Moving && !b3Moving)
     {
         t.glide = &ToneStack::holdCoefficients;
         return;

@@ -75,7 +75,8 @@ cplx nodalResponse (double bass, double treble, double f)
     const double r3 = (1.0 - bass) * 1e5 + 0.3, r4 = bass * 1e5 + 0.3;
 
     cplx Y[nodeCount][nodeCount] = {};
-    auto stamp = [&Y] (int p, int q, cplx y) {
+    auto stamp = [&Y] (int p, int q, cplx y)
+    {
         Y[p][p] += y;
         Y[q][q] += y;
         Y[p][q] -= y;
@@ -100,8 +101,8 @@ cplx nodalResponse (double bass, double treble, double f)
     resistor (out, inv, 1e6);
     capacitor (out, inv, 3.3e-11);
 
-    const int rows[8] = { x, b1, bw, b2, t1, tw, t2, inv };
-    const int cols[8] = { x, b1, bw, b2, t1, tw, t2, out };
+    const int rows[8] = {x, b1, bw, b2, t1, tw, t2, inv};
+    const int cols[8] = {x, b1, bw, b2, t1, tw, t2, out};
     cplx M[8][9];
     for (int i = 0; i < 8; ++i)
     {
@@ -171,8 +172,8 @@ struct Setting
 {
     double bass, treble;
 };
-const Setting settings[] = { { 0.5, 0.5 }, { 1.0, 1.0 }, { 0.0, 0.0 }, { 1.0, 0.0 }, { 0.0, 1.0 }, { 1.0, 0.25 },
-                             { 0.2, 0.7 } };
+const Setting settings[] = {{0.5, 0.5}, {1.0, 1.0},  {0.0, 0.0}, {1.0, 0.0},
+                            {0.0, 1.0}, {1.0, 0.25}, {0.2, 0.7}};
 } // namespace
 
 TEST (ToneStack, ConstructionState)
@@ -202,10 +203,10 @@ TEST (ToneStack, AnalogCoefficientsAtDefault)
     ToneStack t;
     double A[7], B[7];
     t.analogCoefficients (A, B);
-    const double expectedA[7] = { 1070000.3,       1.1369991494e4,  26.958639158,   2.0682536980e-2,
-                                  6.0373471425e-6, 5.3845223990e-10, 3.3901359902e-16 };
-    const double expectedB[7] = { 0.0,  -6000.03, -18.896189180, -1.6376438586e-2, -5.2620578932e-6,
-                                  -5.2394124583e-10, 0.0 };
+    const double expectedA[7] = {1070000.3,       1.1369991494e4,   26.958639158,    2.0682536980e-2,
+                                 6.0373471425e-6, 5.3845223990e-10, 3.3901359902e-16};
+    const double expectedB[7] = {
+        0.0, -6000.03, -18.896189180, -1.6376438586e-2, -5.2620578932e-6, -5.2394124583e-10, 0.0};
     for (int k = 0; k < 7; ++k)
     {
         EXPECT_LT (relativeError (A[k], expectedA[k]), 1e-10) << "A" << k << " = " << A[k];
@@ -231,12 +232,15 @@ TEST (ToneStack, ExtremeCoefficientsMatchClosedForms)
 
         double A[7], B[7];
         t.analogCoefficients (A, B);
-        const std::string where = "bass " + std::to_string (st.bass) + " treble " + std::to_string (st.treble);
+        const std::string where =
+            "bass " + std::to_string (st.bass) + " treble " + std::to_string (st.treble);
         EXPECT_LT (relativeError (A[0], r4 + r6 + r7 + r9), 1e-14) << where;
-        EXPECT_LT (relativeError (A[6], c1 * c2 * c3 * c4 * c5 * c6 * r3 * r4 * r6 * treblePairs * bassPairs), 1e-13)
+        EXPECT_LT (relativeError (A[6], c1 * c2 * c3 * c4 * c5 * c6 * r3 * r4 * r6 * treblePairs * bassPairs),
+                   1e-13)
             << where;
         EXPECT_LT (relativeError (B[1], -c2 * r6 * (r4 + r9)), 1e-14) << where;
-        EXPECT_LT (relativeError (B[5], -c1 * c2 * c3 * c4 * c6 * r3 * r4 * r6 * (r9 * treblePairs + r2 * bassPairs)),
+        EXPECT_LT (relativeError (B[5], -c1 * c2 * c3 * c4 * c6 * r3 * r4 * r6 *
+                                            (r9 * treblePairs + r2 * bassPairs)),
                    1e-13)
             << where;
         EXPECT_EQ (B[0], 0.0) << where;
@@ -271,26 +275,27 @@ TEST (ToneStack, DigitalTargets)
         double a[6], b[7];
     };
     const Row rows[] = {
-        { 0.5,
-          0.5,
-          176400.0,
-          1.2250987428e-13,
-          { -4.3025374147, 6.6170195199, -3.4407063398, -1.3546093214, 2.0759466908, -0.5951131348 },
-          { -0.7981043985, 3.1474634586, -3.8564465424, -0.0883394742, 3.9006188283, -3.0591239844, 0.7539321127 } },
-        { 0.0,
-          1.0,
-          88200.0,
-          2.3478541924e-16,
-          { -1.7967545873, -0.7298556030, 2.6946046473, -0.6389062194, -0.9019880265, 0.3729003795 },
-          { -6.6923787243, 12.8632062866, 7.1777553438, -25.6666505930, 5.6618379693, 12.8034443064,
-            -6.1472145888 } },
-        { 1.0,
-          0.25,
-          192000.0,
-          5.2191543661e-16,
-          { -2.2858280332, -0.0873769503, 3.3154396165, -1.5628092529, -1.0420495035, 0.6626241262 },
-          { -0.5551400778, 1.0866402828, 0.5729312184, -2.1623203571, 0.5085950033, 1.0756800744,
-            -0.5263861439 } },
+        {0.5,
+         0.5,
+         176400.0,
+         1.2250987428e-13,
+         {-4.3025374147, 6.6170195199, -3.4407063398, -1.3546093214, 2.0759466908, -0.5951131348},
+         {-0.7981043985, 3.1474634586, -3.8564465424, -0.0883394742, 3.9006188283, -3.0591239844,
+          0.7539321127}},
+        {0.0,
+         1.0,
+         88200.0,
+         2.3478541924e-16,
+         {-1.7967545873, -0.7298556030, 2.6946046473, -0.6389062194, -0.9019880265, 0.3729003795},
+         {-6.6923787243, 12.8632062866, 7.1777553438, -25.6666505930, 5.6618379693, 12.8034443064,
+          -6.1472145888}},
+        {1.0,
+         0.25,
+         192000.0,
+         5.2191543661e-16,
+         {-2.2858280332, -0.0873769503, 3.3154396165, -1.5628092529, -1.0420495035, 0.6626241262},
+         {-0.5551400778, 1.0866402828, 0.5729312184, -2.1623203571, 0.5085950033, 1.0756800744,
+          -0.5263861439}},
     };
     for (const auto& row : rows)
     {
@@ -343,17 +348,17 @@ TEST (ToneStack, ClosedFormMatchesNodalAnalysis)
 TEST (ToneStack, MeasuredMagnitudeResponse)
 {
     const double fs = 176400.0;
-    const std::vector<double> freqs = { 20.0, 100.0, 1000.0, 10000.0, 20000.0 };
+    const std::vector<double> freqs = {20.0, 100.0, 1000.0, 10000.0, 20000.0};
     struct Row
     {
         double bass, treble;
         double dB[5];
     };
     const Row rows[] = {
-        { 0.5, 0.5, { -5.9, -2.5, -0.9, -0.2, -0.2 } },
-        { 1.0, 1.0, { 1.1, 6.5, 3.8, 18.0, 19.3 } },
-        { 0.0, 0.0, { -23.1, -14.0, -6.1, -18.7, -19.7 } },
-        { 1.0, 0.0, { 1.2, 7.3, -4.9, -18.6, -19.7 } },
+        {0.5, 0.5, {-5.9, -2.5, -0.9, -0.2, -0.2}},
+        {1.0, 1.0, {1.1, 6.5, 3.8, 18.0, 19.3}},
+        {0.0, 0.0, {-23.1, -14.0, -6.1, -18.7, -19.7}},
+        {1.0, 0.0, {1.2, 7.3, -4.9, -18.6, -19.7}},
     };
     for (const auto& row : rows)
     {
@@ -365,8 +370,8 @@ TEST (ToneStack, MeasuredMagnitudeResponse)
         {
             const double warped = fs / pi * std::tan (pi * freqs[i] / fs);
             const cplx analog = nodalResponse (row.bass, row.treble, warped);
-            const std::string where = "bass " + std::to_string (row.bass) + " treble "
-                                      + std::to_string (row.treble) + " f " + std::to_string (freqs[i]);
+            const std::string where = "bass " + std::to_string (row.bass) + " treble " +
+                                      std::to_string (row.treble) + " f " + std::to_string (freqs[i]);
             EXPECT_NEAR (dB (measured[i]), row.dB[i], 0.1) << where;
             const bool nearDc = freqs[i] <= 100.0;
             EXPECT_NEAR (dB (measured[i]), dB (analog), nearDc ? 0.01 : 1e-4) << where;
