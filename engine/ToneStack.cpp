@@ -1,0 +1,212 @@
+#include "engine/ToneStack.h"
+
+#include <cmath>
+
+namespace
+{
+// Polynomial in s of degree at most 6, coefficient of s^k in c[k]. The network's products never
+// exceed degree 6, so the truncating product below is exact.
+struct Poly
+{
+    double c[7];
+};
+
+constexpr Poly linear (double c0, double c1)
+{
+    return {{c0, c1, 0.0, 0.0, 0.0, 0.0, 0.0}};
+}
+
+constexpr Poly constant (double c0)
+{
+    return linear (c0, 0.0);
+}
+
+const Poly s = linear (0.0, 1.0);
+
+Poly operator+ (const Poly& p, const Poly& q)
+{
+    Poly r{};
+    for (int k = 0; k < 7; ++k)
+        r.c[k] = p.c[k] + q.c[k];
+    return r;
+}
+
+Poly operator* (const Poly& p, const Poly& q)
+{
+    Poly r{};
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; i + j < 7; ++j)
+            r.c[i + j] += p.c[i] * q.c[j];
+    return r;
+}
+
+Poly operator* (double x, const Poly& p)
+{
+    Poly r{};
+    for (int k = 0; k < 7; ++k)
+        r.c[k] = x * p.c[k];
+    return r;
+}
+
+// c(j, k): coefficient of z^-j in (1 - z^-1)^k (1 + z^-1)^(6-k), indexed [k][j].
+// clang-format off
+constexpr double bilinearTable[7][7] = {
+    { 1,  6, 15,  20, 15,  6,  1 },
+    { 1,  4,  5,   0, -5, -4, -1 },
+    { 1,  2, -1,  -4, -1,  2,  1 },
+    { 1,  0, -3,   0,  3,  0, -1 },
+    { 1, -2, -1,   4, -1, -2,  1 },
+    { 1, -4,  5,   0, -5,  4, -1 },
+    { 1, -6, 15, -20, 15, -6,  1 },
+};
+// clang-format on
+
+constexpr double potTrack = 100000.0; // ohms
+constexpr double potEnd = 0.3;        // residual resistance of a section at the end of travel
+constexpr double glideStopLimit = 1e-20;
+} // namespace
+
+ToneStack::ToneStack()
+{
+    filter.process = &ToneStack::process;
+    glide = &ToneStack::holdCoefficients;
+
+    for (int k = 0; k < 7; ++k)
+    {
+        filter.a[k] = 1.0;
+        filter.b[k] = 1.0;
+    }
+    filter.s1 = filter.s2 = filter.s3 = filter.s4 = filter.s5 = filter.s6 = 0.0;
+    for (double& c : current)
+        c = 0.0;
+
+    bass = 0.5;
+    treble = 0.5;
+    sampleRate = 176400.0;
+
+    computeCoefficients();
+
+    glideRate = 0.001;
+}
+
+void ToneStack::analogCoefficients (double A[7], double B[7]) const
+{
+    // Arm impedances as ratios of first-order polynomials:
+    //   bass input  R8 + (R3 || C6) = Pbi / Dbi     bass output R9 + (R4 || C1) = Pbo / Dbo
+    //   treble input  C3 + R1 = Pti / (s C3)        treble output R2 + C4 = Pto / (s C4)
+    const Poly Pbi = linear (R3 + R8, R3 * R8 * C6);
+    const Poly Dbi = linear (1.0, R3 * C6);
+    const Poly Pbo = linear (R4 + R9, R4 * R9 * C1);
+    const Poly Dbo = linear (1.0, R4 * C1);
+    const Poly Pti = linear (1.0, R1 * C3);
+    const Poly Pto = linear (1.0, R2 * C4);
+
+    const Poly Qb = Pbi * Pbo + R7 * (Pbo * Dbi + Pbi * Dbo);
+    const Poly Qt = Pti * Pto + s * (R5 * (C3 * Pto + C4 * Pti));
+    const Poly Wb = Pbo + R7 * Dbo;
+    const Poly Wt = Pto + linear (0.0, R5 * C4);
+    const Poly Ff = linear (1.0, R6 * C5); // feedback R6 || C5
+
+    // Nodal equations at x, bw, tw and inv (held at 0 V by the ideal amplifier), solved by
+    // Cramer's rule for V(out)/V(in) and cleared of the arm denominators and R5 R6 R7.
+    const Poly N = (-(C2 * R6)) * (s * (Dbi * Pbo * Qt + s * (C3 * (Pto * Qb))));
+
+    const Poly sC2Pbi = s * (C2 * Pbi);
+    const Poly feedbackTerms = Dbo * (sC2Pbi + Dbi) * Qt + s * (C3 * (Dbo * Pbi * Wt)) +
+                               s * ((C3 * R7) * (Dbi * Dbo * Pto)) +
+                               s * (C4 * ((s * (C2 * Pti) + s * constant (C3)) * Qb)) +
+                               s * (C4 * (Pti * Dbi * Wb)) + (s * s) * ((C3 * C4 * R5) * (Dbi * Pbo));
+    const Poly D = Ff * (s * (C2 * (Qb * Qt)) + Dbi * Wb * Qt + s * (C3 * (Wt * Qb))) + R6 * feedbackTerms;
+
+    for (int k = 0; k < 7; ++k)
+    {
+        A[k] = D.c[k];
+        B[k] = N.c[k];
+    }
+}
+
+void ToneStack::computeCoefficients()
+{
+    T = 1.0 / sampleRate;
+    T2 = T * T;
+    T3 = T2 * T;
+    T4 = T3 * T;
+    T5 = T4 * T;
+    T6 = T5 * T;
+
+    C1 = 2.2e-8;
+    C2 = 1e-7;
+    C3 = 1e-8;
+    C4 = 1e-8;
+    C5 = 3.3e-11;
+    C6 = 2.2e-8;
+    R5 = 3300.0;
+    R6 = 1000000.0;
+    R7 = 10000.0;
+    R8 = 10000.0;
+    R9 = 10000.0;
+
+    R1 = (1.0 - treble) * potTrack + potEnd;
+    R2 = treble * potTrack + potEnd;
+    R3 = (1.0 - bass) * potTrack + potEnd;
+    R4 = bass * potTrack + potEnd;
+
+    double A[7], B[7];
+    analogCoefficients (A, B);
+
+    // Bilinear transform, numerator and denominator multiplied by T^6 (1 + z^-1)^6:
+    // the s^k term contributes Ak 2^k T^(6-k) c(j, k) to the coefficient of z^-j.
+    const double powersOfT[7] = {T6, T5, T4, T3, T2, T, 1.0}; // T^(6-k)
+    for (int j = 0; j < 7; ++j)
+    {
+        double aj = 0.0;
+        double bj = 0.0;
+        double twoToK = 1.0;
+        for (int k = 0; k < 7; ++k)
+        {
+            aj += A[k] * twoToK * powersOfT[k] * bilinearTable[k][j];
+            bj += B[k] * twoToK * powersOfT[k] * bilinearTable[k][j];
+            twoToK *= 2.0;
+        }
+        targets[j] = aj;
+        targets[7 + j] = bj;
+    }
+
+    glide = &ToneStack::glideCoefficients;
+}
+
+void ToneStack::glideCoefficients (ToneStack& t)
+{
+    // Only a3 and b3 are tested; a NaN compares as not greater and ends the glide.
+    const bool a3Moving = std::abs (t.current[3] - t.targets[3]) > glideStopLimit;
+    const bool b3Moving = std::abs (t.current[10] - t.targets[10]) > glideStopLimit;
+    if (!a3Moving && !b3Moving)
+    {
+        t.glide = &ToneStack::holdCoefficients;
+        return;
+    }
+
+    for (int i = 0; i < 14; ++i)
+        t.current[i] = (t.targets[i] - t.current[i]) * t.glideRate + t.current[i];
+
+    const double a0 = t.current[0];
+    for (int k = 1; k < 7; ++k)
+        t.filter.a[k] = t.current[k] / a0;
+    for (int k = 0; k < 7; ++k)
+        t.filter.b[k] = t.current[7 + k] / a0;
+}
+
+void ToneStack::holdCoefficients (ToneStack&) {}
+
+void ToneStack::process (SixthOrderFilter& f, double& sample)
+{
+    const double x = sample;
+    const double y = f.b[0] * x + f.s1;
+    f.s1 = (f.b[1] * x + f.s2) - f.a[1] * y;
+    f.s2 = (f.b[2] * x + f.s3) - f.a[2] * y;
+    f.s3 = (f.b[3] * x + f.s4) - f.a[3] * y;
+    f.s4 = (f.b[4] * x + f.s5) - f.a[4] * y;
+    f.s5 = (f.b[5] * x + f.s6) - f.a[5] * y;
+    f.s6 = f.b[6] * x - f.a[6] * y;
+    sample = y;
+}
