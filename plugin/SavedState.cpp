@@ -1,0 +1,117 @@
+#include "plugin/SavedState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+bool equalsIgnoringAsciiCase (const juce::String& a, const char* b)
+{
+    auto p = a.getCharPointer();
+
+    for (;; ++b)
+    {
+        auto ca = p.getAndAdvance();
+        auto cb = (juce::juce_wchar) (unsigned char)*b;
+
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+
+        if (ca != cb)
+            return false;
+
+        if (ca == 0)
+            return true;
+    }
+}
+
+// First direct child element of the root with this name, letter case ignored (ASCII only).
+const juce::XmlElement* findChild (const juce::XmlElement& root, const char* name)
+{
+    for (auto* child : root.getChildIterator())
+        if (!child->isTextElement() && equalsIgnoringAsciiCase (child->getTagName(), name))
+            return child;
+
+    return nullptr;
+}
+} // namespace
+
+juce::String RozSavedState::formatNumber (double value)
+{
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text << std::setprecision (20) << value;
+    return juce::String (text.str());
+}
+
+void RozSavedState::write (const Values& normalised, juce::MemoryBlock& destination)
+{
+    juce::XmlElement root ("VIZERADI");
+
+    auto* productInfo = root.createNewChildElement ("ProductInfo");
+    productInfo->setAttribute ("Product", "ROZ");
+    productInfo->setAttribute ("Version", "2.1");
+
+    auto* settings = root.createNewChildElement ("Settings");
+
+    for (auto& attribute : attributes)
+        settings->setAttribute (attribute.name, formatNumber (normalised[(size_t)attribute.parameterIndex]));
+
+    // The framework's copyXmlToBinary would put an XML declaration in front of the text; the
+    // saved format has none, so the header is written here, the same way otherwise.
+    {
+        juce::MemoryOutputStream out (destination, false);
+        out.writeInt ((int)magic);
+        out.writeInt (0);
+        root.writeTo (out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        out.writeByte (0);
+    }
+
+    const auto textLength = (juce::uint32)destination.getSize() - 9;
+    auto* bytes = static_cast<juce::uint8*> (destination.getData());
+
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = (juce::uint8) (textLength >> (8 * i));
+}
+
+std::optional<RozSavedState::Restored> RozSavedState::read (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return std::nullopt;
+
+    auto document = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    if (document == nullptr)
+        return std::nullopt;
+
+    auto* settings = findChild (*document, "Settings");
+    auto* productInfo = findChild (*document, "ProductInfo");
+
+    if (productInfo == nullptr || productInfo->getStringAttribute ("Product") != "ROZ")
+        return std::nullopt;
+
+    if (settings == nullptr)
+        return std::nullopt;
+
+    Restored restored;
+
+    for (auto& attribute : attributes)
+    {
+        auto x = settings->hasAttribute (attribute.name) ? settings->getDoubleAttribute (attribute.name)
+                                                         : attribute.missingValue;
+
+        // A value outside 0..1 would set a pot beyond its track (a negative resistance makes the
+        // circuit unstable); a value that is not a number sets nothing.
+        if (!std::isnan (x))
+            restored[(size_t)attribute.parameterIndex] = juce::jlimit (0.0, 1.0, x);
+    }
+
+    return restored;
+}

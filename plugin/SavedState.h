@@ -1,0 +1,54 @@
+#pragma once
+
+#include "plugin/ParameterTable.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <optional>
+
+// The plug-in's saved settings: the nine normalised parameter values in a one-line XML document
+// behind the framework's binary header (magic 0x21324356, text length, text, zero byte).
+//
+//   <VIZERADI><ProductInfo Product="ROZ" Version="2.1"/><Settings Input=".." .. Quality=".."/></VIZERADI>
+struct RozSavedState
+{
+    // Normalised values (0..1), indexed by parameter index.
+    using Values = std::array<double, ParameterIndex::count>;
+
+    // What a restore sets, indexed by parameter index; an empty entry leaves that parameter alone.
+    using Restored = std::array<std::optional<double>, ParameterIndex::count>;
+
+    struct Attribute
+    {
+        const char* name; // parameter id without its prefix
+        int parameterIndex;
+        double missingValue; // what the reader takes when the attribute is absent
+    };
+
+    // Order of the attributes in the document: Blend stands before Presence.
+    static constexpr std::array<Attribute, ParameterIndex::count> attributes{{
+        {"Input", ParameterIndex::input, 0.5},
+        {"Output", ParameterIndex::output, 0.5},
+        {"Drive", ParameterIndex::drive, 0.5},
+        {"Bass", ParameterIndex::bass, 0.5},
+        {"Treble", ParameterIndex::treble, 0.5},
+        {"Blend", ParameterIndex::blend, 0.5},
+        {"Presence", ParameterIndex::presence, 0.5},
+        {"Bypass", ParameterIndex::bypass, 0.0},
+        {"Quality", ParameterIndex::quality, 0.0},
+    }};
+
+    static constexpr juce::uint32 magic = 0x21324356;
+
+    // Replaces the block's contents with the blob of these values.
+    static void write (const Values& normalised, juce::MemoryBlock& destination);
+
+    // The values a restore applies, or nothing when the blob is refused (not a blob, not XML,
+    // no ProductInfo with Product "ROZ", no Settings). Every value that is a number is limited
+    // to 0..1; one that is not a number is left out.
+    static std::optional<Restored> read (const void* data, int sizeInBytes);
+
+    // 20 significant digits in general notation, "." as decimal point whatever the locale.
+    static juce::String formatNumber (double value);
+};

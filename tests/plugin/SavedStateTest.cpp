@@ -1,0 +1,176 @@
+#include "plugin/SavedState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* newInstanceText =
+    "<VIZERADI><ProductInfo Product=\"ROZ\" Version=\"2.1\"/><Settings Input=\"0.5\" Output=\"0.5\" "
+    "Drive=\"0.5\" Bass=\"0.5\" Treble=\"0.5\" Blend=\"0\" Presence=\"0.5\" Bypass=\"0\" Quality=\"0\"/>"
+    "</VIZERADI>";
+
+// Normalised values of a new instance, by parameter index.
+const RozSavedState::Values newInstanceValues{0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.0, 0.0, 0.0};
+
+// A blob around `text`, with the given length field (the text's size when negative is not asked).
+std::vector<unsigned char> makeBlob (const std::string& text, long long lengthField = -1)
+{
+    const auto length = (juce::uint32) (lengthField < 0 ? (long long)text.size() : lengthField);
+    std::vector<unsigned char> blob{0x56, 0x43, 0x32, 0x21};
+
+    for (int i = 0; i < 4; ++i)
+        blob.push_back ((unsigned char)(length >> (8 * i)));
+
+    blob.insert (blob.end(), text.begin(), text.end());
+    blob.push_back (0);
+    return blob;
+}
+
+std::optional<RozSavedState::Restored> readText (const std::string& text)
+{
+    const auto blob = makeBlob (text);
+    return RozSavedState::read (blob.data(), (int)blob.size());
+}
+
+std::string settingsDocument (const std::string& settingsAttributes)
+{
+    return "<VIZERADI><ProductInfo Product=\"ROZ\" Version=\"2.1\"/><Settings " + settingsAttributes +
+           "/></VIZERADI>";
+}
+} // namespace
+
+TEST (SavedState, NewInstanceBlobIsExactly192Bytes)
+{
+    juce::MemoryBlock block;
+    block.setSize (1000, true); // the block's earlier contents are replaced
+    RozSavedState::write (newInstanceValues, block);
+
+    const auto expected = makeBlob (newInstanceText);
+    ASSERT_EQ (expected.size(), 192u);
+    ASSERT_EQ (block.getSize(), 192u);
+    EXPECT_EQ (0, std::memcmp (block.getData(), expected.data(), expected.size()));
+
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    EXPECT_EQ (bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (bytes[7] << 24), 183);
+    EXPECT_EQ (bytes[191], 0);
+}
+
+TEST (SavedState, NumberTextIsTwentySignificantDigitsGeneralForm)
+{
+    EXPECT_EQ (RozSavedState::formatNumber (0.5), "0.5");
+    EXPECT_EQ (RozSavedState::formatNumber (0.0), "0");
+    EXPECT_EQ (RozSavedState::formatNumber (1.0), "1");
+    EXPECT_EQ (RozSavedState::formatNumber (0.55), "0.55000000000000004441");
+    EXPECT_EQ (RozSavedState::formatNumber (0.0001), "0.00010000000000000000479");
+    EXPECT_EQ (RozSavedState::formatNumber (0.00001), "1.0000000000000000818e-05");
+
+    // Every written value reads back as the same double.
+    for (double v : {0.55, 1.0 / 3.0, 0.12345678901234567, 1e-7, 0.99999999999999989})
+        EXPECT_EQ (RozSavedState::formatNumber (v).getDoubleValue(), v) << v;
+}
+
+TEST (SavedState, WrittenValuesReadBackExactly)
+{
+    const RozSavedState::Values values{0.1, 0.2, 0.3, 1.0 / 3.0, 0.55, 0.99999, 0.000123, 1.0, 1.0};
+    juce::MemoryBlock block;
+    RozSavedState::write (values, block);
+
+    const auto restored = RozSavedState::read (block.getData(), (int)block.getSize());
+    ASSERT_TRUE (restored.has_value());
+
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        ASSERT_TRUE ((*restored)[i].has_value()) << i;
+        EXPECT_EQ (*(*restored)[i], values[i]) << i;
+    }
+}
+
+TEST (SavedState, RefusedBlobsGiveNothing)
+{
+    const std::string good = newInstanceText;
+    const auto whole = makeBlob (good);
+    auto badMagic = whole;
+    badMagic[0] = 0x57;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> blob;
+    };
+
+    const std::vector<Case> cases{
+        {"eight bytes only", std::vector<unsigned char> (whole.begin(), whole.begin() + 8)},
+        {"other magic", badMagic},
+        {"length field 0", makeBlob (good, 0)},
+        {"negative length field", makeBlob (good, 0x80000000LL)},
+        {"text that is not XML", makeBlob ("not xml at all")},
+        {"unclosed root", makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/><Settings/>")},
+        {"no ProductInfo", makeBlob ("<VIZERADI><Settings Input=\"1\"/></VIZERADI>")},
+        {"Product in other case",
+         makeBlob ("<VIZERADI><ProductInfo Product=\"roz\"/><Settings/></VIZERADI>")},
+        {"no Product attribute", makeBlob ("<VIZERADI><ProductInfo product=\"ROZ\"/><Settings/></VIZERADI>")},
+        {"no Settings", makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/></VIZERADI>")},
+        {"Settings not a direct child",
+         makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/><X><Settings/></X></VIZERADI>")},
+    };
+
+    for (auto& c : cases)
+        EXPECT_FALSE (RozSavedState::read (c.blob.data(), (int)c.blob.size()).has_value()) << c.what;
+
+    EXPECT_FALSE (RozSavedState::read (nullptr, 192).has_value());
+}
+
+TEST (SavedState, ReaderFindsElementsInAnyCaseAndPlaceUnderAnyRoot)
+{
+    const auto restored = readText ("<Other><settings Input=\"0.25\"/><Extra/><PRODUCTINFO Product=\"ROZ\" "
+                                    "Version=\"9\"/></Other>");
+    ASSERT_TRUE (restored.has_value());
+    EXPECT_EQ ((*restored)[ParameterIndex::input], 0.25);
+}
+
+TEST (SavedState, LengthFieldBeyondTheDataReadsWhatIsThere)
+{
+    const auto blob = makeBlob (newInstanceText, 100000);
+    const auto restored = RozSavedState::read (blob.data(), (int)blob.size());
+    ASSERT_TRUE (restored.has_value());
+    EXPECT_EQ ((*restored)[ParameterIndex::blend], 0.0);
+}
+
+TEST (SavedState, MissingAttributesTakeTheReadersValues)
+{
+    // "input" in other case counts as missing; Blend missing means 0.5 (not its default 0).
+    const auto restored = readText (settingsDocument ("input=\"0.1\" Drive=\"0.2\""));
+    ASSERT_TRUE (restored.has_value());
+
+    const RozSavedState::Values expected{0.5, 0.5, 0.2, 0.5, 0.5, 0.5, 0.5, 0.0, 0.0};
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ ((*restored)[i], expected[i]) << i;
+}
+
+TEST (SavedState, HostileValuesAreLimitedToTheUnitRangeAndNaNIsLeftOut)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<double> expected;
+    };
+
+    const Case cases[] = {
+        {"-3", 0.0},  {"7", 1.0}, {"inf", 1.0},          {"-inf", 0.0},  {"1e400", 1.0},
+        {"abc", 0.0}, {"", 0.0},  {"nan", std::nullopt}, {"0.75", 0.75}, {"-1e-300", 0.0},
+    };
+
+    for (auto& c : cases)
+    {
+        const auto restored = readText (settingsDocument (std::string ("Drive=\"") + c.text + "\""));
+        ASSERT_TRUE (restored.has_value()) << c.text;
+        EXPECT_EQ ((*restored)[ParameterIndex::drive], c.expected) << c.text;
+    }
+}
