@@ -67,8 +67,9 @@ void AutomatableParameter::unlink()
     {
         detachFrom (p);
         linkedParameter.store (nullptr);
-        setupSpare();
     }
+    // Re-armed also when already unlinked: the host is told 0.5, so the spare holds 0.5 too.
+    setupSpare();
     notifyHost();
 }
 
