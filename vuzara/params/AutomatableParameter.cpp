@@ -87,7 +87,7 @@ InternalParameter* AutomatableParameter::getActiveParameter() const
 
 void AutomatableParameter::notifyHost()
 {
-    if (! hostNotifier)
+    if (!hostNotifier)
         return;
     if (auto* p = linkedParameter.load())
         hostNotifier (number - 1, static_cast<float> (p->getValueNormalized()));
@@ -135,7 +135,8 @@ juce::String AutomatableParameter::getName (int maximumStringLength) const
 {
     // The host's limit counts the terminating zero, hence maxLen - 1 characters.
     if (auto* p = linkedParameter.load())
-        return maximumStringLength <= 1 ? juce::String() : p->getName().substring (0, maximumStringLength - 1);
+        return maximumStringLength <= 1 ? juce::String()
+                                        : p->getName().substring (0, maximumStringLength - 1);
     return "Parameter " + juce::String (number);
 }
 
@@ -154,13 +155,13 @@ int AutomatableParameter::getNumSteps() const
     const auto* p = getActiveParameter();
     const int continuousSteps = juce::AudioProcessor::getDefaultNumParameterSteps();
     const double step = p->getInterval();
-    if (p->getType() == ParameterType::continuous || ! (step > 0.0))
+    if (p->getType() == ParameterType::continuous || !(step > 0.0))
         return continuousSteps;
 
     const double lowest = std::floor (p->getMinimum() / step + 0.5);
     const double highest = std::floor (p->getMaximum() / step + 0.5);
     const double count = highest - lowest + 1.0;
-    if (! std::isfinite (count) || count >= static_cast<double> (continuousSteps))
+    if (!std::isfinite (count) || count >= static_cast<double> (continuousSteps))
         return continuousSteps;
     return juce::jmax (2, static_cast<int> (count));
 }

@@ -71,7 +71,7 @@ private:
     int linkTag = -1;
     // Atomic so that a host thread reading the slot never sees a torn pointer; linking still
     // runs only while no value change can run on the parameters involved.
-    std::atomic<InternalParameter*> linkedParameter { nullptr };
+    std::atomic<InternalParameter*> linkedParameter{nullptr};
     std::unique_ptr<InternalParameter> spareParameter;
     juce::AudioProcessor* owner = nullptr;
     HostNotifier hostNotifier;

@@ -57,9 +57,9 @@ void InternalParameter::setup (const juce::String& newId, const juce::String& ne
     maximum = (newMinimum + newInterval > newMaximum) ? newMinimum + newInterval : newMaximum;
     interval = newInterval;
 
-    identity = { name, id };
+    identity = {name, id};
     setSkew (newSkew);
-    displayRange = { minimum, juce::jmax (maximum, minimum) };
+    displayRange = {minimum, juce::jmax (maximum, minimum)};
 }
 
 void InternalParameter::setupStepped (const juce::String& newId, const juce::String& newName, int newDefault,
@@ -90,7 +90,7 @@ void InternalParameter::setupBoolean (const juce::String& newId, const juce::Str
 
 void InternalParameter::addValueText (int v, const juce::String& newText)
 {
-    valueTexts.add ({ v, newText });
+    valueTexts.add ({v, newText});
 }
 
 void InternalParameter::setSkew (double newSkew)
@@ -200,7 +200,7 @@ void InternalParameter::storeIfChanged (double old, double candidate, ParamObser
 
 void InternalParameter::addObserver (ParamObserver* observer)
 {
-    if (observer != nullptr && ! observers.contains (observer))
+    if (observer != nullptr && !observers.contains (observer))
         observers.add (observer);
     removeNullObservers();
 }

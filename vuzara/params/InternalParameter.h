@@ -113,8 +113,8 @@ private:
 
     bool automatable = true;
     bool decibelDisplay = false;
-    std::atomic<double> value { 0.0 };
-    std::atomic<double> previousValue { 0.0 };
+    std::atomic<double> value{0.0};
+    std::atomic<double> previousValue{0.0};
     double initialValue = 0.0;
     double defaultValue = 0.0;
     double minimum = 0.0;
@@ -130,7 +130,7 @@ private:
     AutomatableParameter* automationSlot = nullptr;
     juce::Array<ParamObserver*> observers;
     juce::Array<ValueText> valueTexts;
-    juce::Range<double> displayRange { 0.0, 1.0 };
+    juce::Range<double> displayRange{0.0, 1.0};
 
     static_assert (std::atomic<double>::is_always_lock_free, "a set must never take a hidden lock");
 

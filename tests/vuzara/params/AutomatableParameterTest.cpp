@@ -16,9 +16,11 @@ namespace
 // The host side of a slot: every report lands in the shared log as "host i v".
 void listenAsHost (AutomatableParameter& slot, ObserverLog& log)
 {
-    slot.setHostNotifier ([&log] (int index, float value)
-                          { log.entries.push_back ("host " + std::to_string (index) + " "
-                                                   + juce::String (value, 3).toStdString()); });
+    slot.setHostNotifier (
+        [&log] (int index, float value) {
+            log.entries.push_back ("host " + std::to_string (index) + " " +
+                                   juce::String (value, 3).toStdString());
+        });
 }
 
 void setupLevel (InternalParameter& p, double value)
@@ -31,9 +33,9 @@ void setupLevel (InternalParameter& p, double value)
 struct LinkedFixture : ::testing::Test
 {
     ObserverLog log;
-    LoggingObserver processor { log, "processor" };
+    LoggingObserver processor{log, "processor"};
     std::unique_ptr<InternalParameter> parameter = std::make_unique<InternalParameter>();
-    AutomatableParameter slot { 1 };
+    AutomatableParameter slot{1};
 
     void SetUp() override
     {
@@ -86,7 +88,7 @@ TEST (AutomatableParameter, LinkReportsNamesAndTitle)
     listenAsHost (slot, log);
 
     slot.link (&presence, 0x91021);
-    EXPECT_EQ (log.entries, (Log { "host 0 0.500" }));
+    EXPECT_EQ (log.entries, (Log{"host 0 0.500"}));
     EXPECT_TRUE (slot.isLinked());
     EXPECT_EQ (slot.getActiveParameter(), &presence);
     EXPECT_EQ (presence.getAutomationSlot(), &slot);
@@ -98,9 +100,9 @@ TEST (AutomatableParameter, LinkReportsNamesAndTitle)
         int maxLen;
         const char* expected;
     };
-    for (const auto& c : { NameCase { 16, "Presence" }, NameCase { 9, "Presence" }, NameCase { 8, "Presenc" },
-                           NameCase { 4, "Pre" }, NameCase { 2, "P" }, NameCase { 1, "" }, NameCase { 0, "" },
-                           NameCase { -5, "" } })
+    for (const auto& c :
+         {NameCase{16, "Presence"}, NameCase{9, "Presence"}, NameCase{8, "Presenc"}, NameCase{4, "Pre"},
+          NameCase{2, "P"}, NameCase{1, ""}, NameCase{0, ""}, NameCase{-5, ""}})
         EXPECT_EQ (slot.getName (c.maxLen), c.expected) << "maxLen " << c.maxLen;
 
     slot.unlink();
@@ -111,7 +113,7 @@ TEST_F (LinkedFixture, HostChangeReachesProcessorThenComesBackToTheHost)
     EXPECT_FLOAT_EQ (slot.getValue(), 0.2f);
     slot.setValue (0.5f);
     EXPECT_EQ (parameter->getValue(), 5.0);
-    EXPECT_EQ (log.entries, (Log { "processor", "host 0 0.500" }));
+    EXPECT_EQ (log.entries, (Log{"processor", "host 0 0.500"}));
     EXPECT_EQ (processor.lastValue, 5.0) << "the processor sees the stored value";
 
     log.entries.clear();
@@ -120,7 +122,7 @@ TEST_F (LinkedFixture, HostChangeReachesProcessorThenComesBackToTheHost)
 
     // A change from elsewhere (editor, restore) reaches the host the same way.
     parameter->setValue (7.5);
-    EXPECT_EQ (log.entries, (Log { "processor", "host 0 0.750" }));
+    EXPECT_EQ (log.entries, (Log{"processor", "host 0 0.750"}));
 }
 
 TEST (AutomatableParameter, HostIsToldTheRecomputedValue)
@@ -136,7 +138,7 @@ TEST (AutomatableParameter, HostIsToldTheRecomputedValue)
 
     slot.setValue (0.7f);
     EXPECT_EQ (quality.getValue(), 1.0);
-    EXPECT_EQ (log.entries, (Log { "host 8 1.000" }));
+    EXPECT_EQ (log.entries, (Log{"host 8 1.000"}));
     EXPECT_EQ (slot.getValue(), 1.0f);
     slot.unlink();
 }
@@ -149,8 +151,8 @@ TEST_F (LinkedFixture, HostValuesOutsideZeroToOneAreLimitedAndNotANumberIgnored)
         float host;
         double expected;
     };
-    for (const auto& c : { Case { 1.5f, 10.0 }, Case { -0.5f, 0.0 }, Case { inf, 10.0 }, Case { -inf, 0.0 },
-                           Case { std::numeric_limits<float>::quiet_NaN(), 2.0 } })
+    for (const auto& c : {Case{1.5f, 10.0}, Case{-0.5f, 0.0}, Case{inf, 10.0}, Case{-inf, 0.0},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 2.0}})
     {
         parameter->setValue (2.0);
         slot.setValue (c.host);
@@ -174,7 +176,7 @@ TEST_F (LinkedFixture, UnlinkReportsHalfAndResetsTheSpare)
     EXPECT_EQ (parameter->getNumObservers(), 1);
     EXPECT_EQ (parameter->getAutomationSlot(), nullptr);
     EXPECT_EQ (slot.getName (16), "Parameter 1");
-    EXPECT_EQ (log.entries, (Log { "host 0 0.500" }));
+    EXPECT_EQ (log.entries, (Log{"host 0 0.500"}));
 
     // Host settings on the spare change it alone and report nothing.
     log.entries.clear();
@@ -186,12 +188,12 @@ TEST_F (LinkedFixture, UnlinkReportsHalfAndResetsTheSpare)
     // Unlinking an unlinked slot reports 0.5 and puts the spare back to it, so both agree.
     slot.unlink();
     EXPECT_EQ (slot.getValue(), 0.5f);
-    EXPECT_EQ (log.entries, (Log { "host 0 0.500" }));
+    EXPECT_EQ (log.entries, (Log{"host 0 0.500"}));
 
     // The parameter no longer reaches the slot.
     log.entries.clear();
     parameter->setValue (9.0);
-    EXPECT_EQ (log.entries, (Log { "processor" }));
+    EXPECT_EQ (log.entries, (Log{"processor"}));
 }
 
 TEST_F (LinkedFixture, UnlinkIfLinkedToOnlyUnlinksThatParameter)
@@ -205,7 +207,7 @@ TEST_F (LinkedFixture, UnlinkIfLinkedToOnlyUnlinksThatParameter)
 
     slot.unlinkIfLinkedTo (parameter.get());
     EXPECT_FALSE (slot.isLinked());
-    EXPECT_EQ (log.entries, (Log { "host 0 0.500" }));
+    EXPECT_EQ (log.entries, (Log{"host 0 0.500"}));
 }
 
 TEST_F (LinkedFixture, DestroyingTheParameterUnlinksItsSlot)
@@ -214,7 +216,7 @@ TEST_F (LinkedFixture, DestroyingTheParameterUnlinksItsSlot)
     log.entries.clear();
     parameter.reset();
     EXPECT_FALSE (slot.isLinked());
-    EXPECT_EQ (log.entries, (Log { "host 0 0.500" })) << "the processor is not told";
+    EXPECT_EQ (log.entries, (Log{"host 0 0.500"})) << "the processor is not told";
     EXPECT_EQ (slot.getValue(), 0.5f);
     EXPECT_EQ (slot.getName (16), "Parameter 1");
 }
@@ -226,7 +228,7 @@ TEST_F (LinkedFixture, RelinkingLeavesNoStalePointers)
     InternalParameter drive;
     setupLevel (drive, 8.0);
     slot.link (&drive, 7);
-    EXPECT_EQ (log.entries, (Log { "host 0 0.800" }));
+    EXPECT_EQ (log.entries, (Log{"host 0 0.800"}));
     EXPECT_EQ (parameter->getNumObservers(), 1);
     EXPECT_EQ (parameter->getAutomationSlot(), nullptr);
     log.entries.clear();
@@ -238,7 +240,7 @@ TEST_F (LinkedFixture, RelinkingLeavesNoStalePointers)
     AutomatableParameter second (2);
     listenAsHost (second, log);
     second.link (&drive, 7);
-    EXPECT_EQ (log.entries, (Log { "host 0 0.500", "host 1 0.800" }));
+    EXPECT_EQ (log.entries, (Log{"host 0 0.500", "host 1 0.800"}));
     EXPECT_FALSE (slot.isLinked());
     EXPECT_EQ (drive.getNumObservers(), 1);
     EXPECT_EQ (drive.getAutomationSlot(), &second);
@@ -272,30 +274,31 @@ TEST (AutomatableParameter, NumStepsFollowTheActiveParameter)
         int steps;
     };
     const Case cases[] = {
-        { "Bypass", [] (InternalParameter& p) { p.setupBoolean ("ROZ_Bypass", "Bypass", "", ""); }, 2 },
-        { "Quality", [] (InternalParameter& p) { p.setupStepped ("ROZ_Quality", "Quality", 0, "", ""); }, 2 },
-        { "list", [] (InternalParameter& p) { p.setupList ("l", "L", 0, "", ""); }, 2 },
-        { "Drive", [] (InternalParameter& p) { setupLevel (p, 5.0); }, continuous },
-        { "stepped 0..4",
-          [] (InternalParameter& p)
-          {
-              p.setupStepped ("s", "S", 0, "", "");
-              p.setup ("s", "S", 0.0, 0.0, 4.0, 1.0, "", "", 1.0);
-          },
-          5 },
-        { "stepped 0.25..1 by 0.5 (values 0.5 and 1)",
-          [] (InternalParameter& p)
-          {
-              p.setupStepped ("s", "S", 0, "", "");
-              p.setup ("s", "S", 0.5, 0.25, 1.0, 0.5, "", "", 1.0);
-          },
-          2 },
-        { "stepped -1..1 by 0.5", [] (InternalParameter& p)
-          {
-              p.setupStepped ("s", "S", 0, "", "");
-              p.setup ("s", "S", 0.0, -1.0, 1.0, 0.5, "", "", 1.0);
-          },
-          5 },
+        {"Bypass", [] (InternalParameter& p) { p.setupBoolean ("ROZ_Bypass", "Bypass", "", ""); }, 2},
+        {"Quality", [] (InternalParameter& p) { p.setupStepped ("ROZ_Quality", "Quality", 0, "", ""); }, 2},
+        {"list", [] (InternalParameter& p) { p.setupList ("l", "L", 0, "", ""); }, 2},
+        {"Drive", [] (InternalParameter& p) { setupLevel (p, 5.0); }, continuous},
+        {"stepped 0..4",
+         [] (InternalParameter& p)
+         {
+             p.setupStepped ("s", "S", 0, "", "");
+             p.setup ("s", "S", 0.0, 0.0, 4.0, 1.0, "", "", 1.0);
+         },
+         5},
+        {"stepped 0.25..1 by 0.5 (values 0.5 and 1)",
+         [] (InternalParameter& p)
+         {
+             p.setupStepped ("s", "S", 0, "", "");
+             p.setup ("s", "S", 0.5, 0.25, 1.0, 0.5, "", "", 1.0);
+         },
+         2},
+        {"stepped -1..1 by 0.5",
+         [] (InternalParameter& p)
+         {
+             p.setupStepped ("s", "S", 0, "", "");
+             p.setup ("s", "S", 0.0, -1.0, 1.0, 0.5, "", "", 1.0);
+         },
+         5},
     };
     for (const auto& c : cases)
     {
@@ -319,7 +322,7 @@ TEST (AutomatableParameter, HostNotifierIsReplaced)
     listenAsHost (slot, second);
     slot.link (&p, 1);
     EXPECT_TRUE (first.entries.empty());
-    EXPECT_EQ (second.entries, (Log { "host 4 0.100" }));
+    EXPECT_EQ (second.entries, (Log{"host 4 0.100"}));
     slot.setHostNotifier (nullptr);
     slot.unlink();
     EXPECT_EQ (second.entries.size(), 1u);

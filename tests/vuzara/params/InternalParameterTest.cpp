@@ -52,21 +52,21 @@ TEST (InternalParameter, SetupFormsTable)
         double minimum, maximum, interval, value, normalised, skew;
     };
     const Case cases[] = {
-        { "continuous 0..10", [] (InternalParameter& p) { setupContinuous (p); }, ParameterType::continuous, 0,
-          10, 0.0001, 5, 0.5, 1 },
-        { "maximum raised to minimum + interval",
-          [] (InternalParameter& p) { p.setup ("a", "A", 0.25, 0.0, 0.5, 1.0, "", "", 1.0); },
-          ParameterType::continuous, 0, 1, 1, 0.25, 0.25, 1 },
-        { "skew 0 keeps the skew held", [] (InternalParameter& p) { setupContinuous (p, 0.0); },
-          ParameterType::continuous, 0, 10, 0.0001, 5, 0.5, 1 },
-        { "skew 2", [] (InternalParameter& p) { p.setup ("a", "A", 2.5, 0.0, 10.0, 0.0001, "", "", 2.0); },
-          ParameterType::continuous, 0, 10, 0.0001, 2.5, 0.5, 2 },
-        { "stepped", [] (InternalParameter& p) { p.setupStepped ("s", "S", 1, "", ""); }, ParameterType::stepped,
-          0, 1, 1, 1, 1, 1 },
-        { "list", [] (InternalParameter& p) { p.setupList ("l", "L", 0, "", ""); }, ParameterType::list, 0, 1,
-          1, 0, 0, 1 },
-        { "boolean", [] (InternalParameter& p) { p.setupBoolean ("b", "B", "", ""); }, ParameterType::boolean,
-          0, 1, 1, 0, 0, 1 },
+        {"continuous 0..10", [] (InternalParameter& p) { setupContinuous (p); }, ParameterType::continuous, 0,
+         10, 0.0001, 5, 0.5, 1},
+        {"maximum raised to minimum + interval",
+         [] (InternalParameter& p) { p.setup ("a", "A", 0.25, 0.0, 0.5, 1.0, "", "", 1.0); },
+         ParameterType::continuous, 0, 1, 1, 0.25, 0.25, 1},
+        {"skew 0 keeps the skew held", [] (InternalParameter& p) { setupContinuous (p, 0.0); },
+         ParameterType::continuous, 0, 10, 0.0001, 5, 0.5, 1},
+        {"skew 2", [] (InternalParameter& p) { p.setup ("a", "A", 2.5, 0.0, 10.0, 0.0001, "", "", 2.0); },
+         ParameterType::continuous, 0, 10, 0.0001, 2.5, 0.5, 2},
+        {"stepped", [] (InternalParameter& p) { p.setupStepped ("s", "S", 1, "", ""); },
+         ParameterType::stepped, 0, 1, 1, 1, 1, 1},
+        {"list", [] (InternalParameter& p) { p.setupList ("l", "L", 0, "", ""); }, ParameterType::list, 0, 1,
+         1, 0, 0, 1},
+        {"boolean", [] (InternalParameter& p) { p.setupBoolean ("b", "B", "", ""); }, ParameterType::boolean,
+         0, 1, 1, 0, 0, 1},
     };
 
     for (const auto& c : cases)
@@ -165,18 +165,18 @@ TEST (InternalParameter, SetValueNormalizedTable)
     };
 
     const Case cases[] = {
-        { "continuous quarter", continuous, 0.25, 2.5, true },
-        { "continuous limited above", continuous, 1.2, 10.0, true },
-        { "continuous not limited below", continuous, -0.1, -1.0, true },
-        { "continuous kept off the interval", continuous, 0.123456789, 1.23456789, true },
-        { "continuous skew 2", skew2, 0.5, 2.5, true },
-        { "the same value", continuous, 0.5, 5.0, false },
-        { "not a number", continuous, notANumber, 5.0, false },
-        { "stepped below half", stepped, 0.49, 0.0, false },
-        { "stepped half rounds up", stepped, 0.5, 1.0, true },
-        { "grid counted from zero, not the minimum", steppedOffGrid, 0.0, 0.5, true },
-        { "boolean rounds", boolean, 0.7, 1.0, true },
-        { "stepped with skew 2", steppedSkew, 0.8, 3.0, true }, // 0.64 x 4 = 2.56 -> 3
+        {"continuous quarter", continuous, 0.25, 2.5, true},
+        {"continuous limited above", continuous, 1.2, 10.0, true},
+        {"continuous not limited below", continuous, -0.1, -1.0, true},
+        {"continuous kept off the interval", continuous, 0.123456789, 1.23456789, true},
+        {"continuous skew 2", skew2, 0.5, 2.5, true},
+        {"the same value", continuous, 0.5, 5.0, false},
+        {"not a number", continuous, notANumber, 5.0, false},
+        {"stepped below half", stepped, 0.49, 0.0, false},
+        {"stepped half rounds up", stepped, 0.5, 1.0, true},
+        {"grid counted from zero, not the minimum", steppedOffGrid, 0.0, 0.5, true},
+        {"boolean rounds", boolean, 0.7, 1.0, true},
+        {"stepped with skew 2", steppedSkew, 0.8, 3.0, true}, // 0.64 x 4 = 2.56 -> 3
     };
 
     for (const auto& c : cases)
@@ -235,8 +235,10 @@ TEST (InternalParameter, SetValueAndSetBoolValueLimitToTheRange)
     {
         double minimum, maximum, in, expected;
     };
-    const Case cases[] = { { 0, 10, 12, 10 }, { 0, 10, -3, 0 }, { 0, 10, 3.33333, 3.33333 },
-                           { 0, 10, std::numeric_limits<double>::infinity(), 10 } };
+    const Case cases[] = {{0, 10, 12, 10},
+                          {0, 10, -3, 0},
+                          {0, 10, 3.33333, 3.33333},
+                          {0, 10, std::numeric_limits<double>::infinity(), 10}};
     for (const auto& c : cases)
     {
         InternalParameter p;
@@ -274,10 +276,10 @@ TEST (InternalParameter, ObserversInOrderWithSkipAndNoDuplicates)
     EXPECT_EQ (p.getNumObservers(), 3);
 
     p.notifyObservers (&b);
-    EXPECT_EQ (log.entries, (std::vector<std::string> { "a", "c" }));
+    EXPECT_EQ (log.entries, (std::vector<std::string>{"a", "c"}));
     log.entries.clear();
     p.notifyObservers (nullptr);
-    EXPECT_EQ (log.entries, (std::vector<std::string> { "a", "b", "c" }));
+    EXPECT_EQ (log.entries, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ (a.lastParameter, &p);
 
     LoggingObserver absent (log, "x");
@@ -290,7 +292,7 @@ TEST (InternalParameter, ObserversInOrderWithSkipAndNoDuplicates)
 
     log.entries.clear();
     p.setValueNormalized (0.1, &c);
-    EXPECT_EQ (log.entries, (std::vector<std::string> { "a" }));
+    EXPECT_EQ (log.entries, (std::vector<std::string>{"a"}));
 }
 
 TEST (InternalParameter, LiveListWalk)
@@ -306,16 +308,16 @@ TEST (InternalParameter, LiveListWalk)
     // a removes itself: b moves into its place and is passed over in this walk only.
     a.duringCall = [&] (InternalParameter* param) { param->removeObserver (&a); };
     p.setValue (1.0);
-    EXPECT_EQ (log.entries, (std::vector<std::string> { "a", "c" }));
+    EXPECT_EQ (log.entries, (std::vector<std::string>{"a", "c"}));
     log.entries.clear();
     p.setValue (2.0);
-    EXPECT_EQ (log.entries, (std::vector<std::string> { "b", "c" }));
+    EXPECT_EQ (log.entries, (std::vector<std::string>{"b", "c"}));
 
     // One appended during the walk is called in it.
     log.entries.clear();
     c.duringCall = [&] (InternalParameter* param) { param->addObserver (&late); };
     p.setValue (3.0);
-    EXPECT_EQ (log.entries, (std::vector<std::string> { "b", "c", "late" }));
+    EXPECT_EQ (log.entries, (std::vector<std::string>{"b", "c", "late"}));
 }
 
 TEST (InternalParameter, TextsIntValueAndDecibels)
@@ -342,8 +344,8 @@ TEST (InternalParameter, TextsIntValueAndDecibels)
         double value;
         int expected;
     };
-    for (const auto& c : { IntCase { 2.5, 3 }, IntCase { 2.49, 2 }, IntCase { -0.7, 0 }, IntCase { -1.6, -1 },
-                           IntCase { 10.0, 10 } })
+    for (const auto& c :
+         {IntCase{2.5, 3}, IntCase{2.49, 2}, IntCase{-0.7, 0}, IntCase{-1.6, -1}, IntCase{10.0, 10}})
     {
         labelled.setValue (c.value);
         EXPECT_EQ (labelled.getIntValue(), c.expected) << "value " << c.value;
@@ -353,8 +355,8 @@ TEST (InternalParameter, TextsIntValueAndDecibels)
     {
         double value, expected;
     };
-    for (const auto& c : { DbCase { 1.0, 0.0 }, DbCase { 0.5, -6.0206 }, DbCase { 2.0, 6.0206 },
-                           DbCase { 0.0, -100.0 }, DbCase { 0.000001, -100.0 }, DbCase { -3.0, -100.0 } })
+    for (const auto& c : {DbCase{1.0, 0.0}, DbCase{0.5, -6.0206}, DbCase{2.0, 6.0206}, DbCase{0.0, -100.0},
+                          DbCase{0.000001, -100.0}, DbCase{-3.0, -100.0}})
     {
         labelled.setValue (c.value);
         EXPECT_NEAR (labelled.getValueInDecibels(), c.expected, 1e-4) << "value " << c.value;
