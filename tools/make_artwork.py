@@ -277,7 +277,7 @@ def knob_frame(angle_deg):
     slope = 0.35 + 1.9 * u * u
     tooth = 0.95 * np.sin(phase) * smoothstep(0.05, 0.35, u)
     n = normals(slope * cos_t - tooth * sin_t, slope * sin_t + tooth * cos_t)
-    skirt = shade(n, np.array([0.16, 0.16, 0.17]), diffuse=1.0, ambient=0.12, spec=0.38, power=12.0)
+    skirt = shade(n, np.array([0.24, 0.24, 0.25]), diffuse=1.0, ambient=0.07, spec=0.36, power=12.0)
     # a darker valley between teeth
     skirt = skirt * (0.78 + 0.22 * np.cos(phase) ** 2)[..., None]
 
@@ -458,14 +458,13 @@ def make_background():
     face = rounded_rect_sdf(x, y, 0.5, 0.5, BG_W - 0.5, FACE_BOTTOM, 11.0)
     gy, gx = np.gradient(face)
     gl = np.hypot(gx, gy) + 1e-9
-    bevel = 1.0 - smoothstep(-3.2, -0.2, face)
-    bevel = 1.0 - bevel  # 0 in the flat, 1 at the outer edge
+    bevel = smoothstep(-3.2, -0.2, face)  # 0 in the flat, 1 at the outer edge
     grain = noise(x.shape, 7, 0.8 * SS / 4.0) * 0.12 + noise(x.shape, 11, 2.2 * SS / 4.0) * 0.07
     hy, hx = np.gradient(grain)
     tilt = 1.8 * bevel ** 1.5
     n = normals(tilt * gx / gl - hx * 3.0, tilt * gy / gl - hy * 3.0)
     base = np.array([0.095, 0.095, 0.10])
-    col = shade(n, base, diffuse=0.75, ambient=0.45, spec=0.10, power=10.0)
+    col = shade(n, base, diffuse=0.75, ambient=0.45, spec=0.16, power=10.0)
     # a broad falloff of the light across the face
     falloff = 1.05 - 0.18 * (x / BG_W) - 0.12 * (y / BG_H)
     col = col * falloff[..., None]

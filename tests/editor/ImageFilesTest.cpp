@@ -27,18 +27,19 @@ struct PngInfo
 
 uint32_t readBigEndian (const std::vector<uint8_t>& bytes, size_t at)
 {
-    return (uint32_t (bytes[at]) << 24) | (uint32_t (bytes[at + 1]) << 16) | (uint32_t (bytes[at + 2]) << 8)
-           | uint32_t (bytes[at + 3]);
+    return (uint32_t (bytes[at]) << 24) | (uint32_t (bytes[at + 1]) << 16) | (uint32_t (bytes[at + 2]) << 8) |
+           uint32_t (bytes[at + 3]);
 }
 
 PngInfo readPng (const std::string& path)
 {
     PngInfo info;
     std::ifstream in (path, std::ios::binary);
-    const std::vector<uint8_t> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes ((std::istreambuf_iterator<char> (in)),
+                                      std::istreambuf_iterator<char>());
 
-    static const std::array<uint8_t, 8> signature { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    if (bytes.size() < signature.size() || ! std::equal (signature.begin(), signature.end(), bytes.begin()))
+    static const std::array<uint8_t, 8> signature{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (bytes.size() < signature.size() || !std::equal (signature.begin(), signature.end(), bytes.begin()))
         return info;
     info.signatureOk = true;
 
@@ -67,12 +68,12 @@ PngInfo readPng (const std::string& path)
         {
             info.hasPalette = true;
             info.paletteEntries = length / 3;
-            info.paletteBeforeData = ! info.hasImageData;
+            info.paletteBeforeData = !info.hasImageData;
         }
         else if (type == "tRNS")
         {
             info.hasTransparency = true;
-            info.transparencyAfterPalette = info.hasPalette && ! info.hasImageData;
+            info.transparencyAfterPalette = info.hasPalette && !info.hasImageData;
         }
         else if (type == "IDAT")
         {
@@ -105,12 +106,12 @@ struct ImageSpec
 };
 
 const ImageSpec images[] = {
-    { "background.png", 420, 300, 1, 300, Kind::opaquePalette },
-    { "knob.png", 80, 6480, 81, 80, Kind::transparentPalette },
-    { "input_meter.png", 184, 808, 101, 8, Kind::transparentPalette },
-    { "quality_switch.png", 32, 64, 2, 32, Kind::transparentPalette },
-    { "led.png", 27, 54, 2, 27, Kind::rgba },
-    { "footswitch.png", 80, 160, 2, 80, Kind::transparentPalette },
+    {"background.png", 420, 300, 1, 300, Kind::opaquePalette},
+    {"knob.png", 80, 6480, 81, 80, Kind::transparentPalette},
+    {"input_meter.png", 184, 808, 101, 8, Kind::transparentPalette},
+    {"quality_switch.png", 32, 64, 2, 32, Kind::transparentPalette},
+    {"led.png", 27, 54, 2, 27, Kind::rgba},
+    {"footswitch.png", 80, 160, 2, 80, Kind::transparentPalette},
 };
 } // namespace
 
