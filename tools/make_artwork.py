@@ -109,12 +109,12 @@ def blur(arr, radius):
     return gaussian(arr, radius * SS)
 
 
-def shade(n, base, diffuse=0.9, ambient=0.35, spec=0.5, power=30.0):
+def shade(n, base, diffuse=0.9, ambient=0.35, specular=0.5, power=30.0):
     """Lambert plus Blinn-Phong for unit normals n (..., 3) and colour base."""
     ndl = np.clip(n @ LIGHT, 0.0, 1.0)
     ndh = np.clip(n @ HALF, 0.0, 1.0)
     col = base * (ambient + diffuse * ndl)[..., None]
-    col = col + (spec * ndh ** power)[..., None]
+    col = col + (specular * ndh ** power)[..., None]
     return np.clip(col, 0.0, 1.0)
 
 
@@ -277,7 +277,7 @@ def knob_frame(angle_deg):
     slope = 0.35 + 1.9 * u * u
     tooth = 0.95 * np.sin(phase) * smoothstep(0.05, 0.35, u)
     n = normals(slope * cos_t - tooth * sin_t, slope * sin_t + tooth * cos_t)
-    skirt = shade(n, np.array([0.24, 0.24, 0.25]), diffuse=1.0, ambient=0.07, spec=0.36, power=12.0)
+    skirt = shade(n, np.array([0.24, 0.24, 0.25]), diffuse=1.0, ambient=0.07, specular=0.36, power=12.0)
     # a darker valley between teeth
     skirt = skirt * (0.78 + 0.22 * np.cos(phase) ** 2)[..., None]
 
@@ -285,7 +285,7 @@ def knob_frame(angle_deg):
     chamfer = smoothstep(KNOB_CAP - 1.6, KNOB_CAP - 0.2, r)
     dome = 0.10 * r / KNOB_CAP + 1.1 * chamfer
     n_cap = normals(dome * cos_t, dome * sin_t)
-    cap = shade(n_cap, np.array([0.085, 0.085, 0.09]), diffuse=0.9, ambient=0.3, spec=0.45, power=16.0)
+    cap = shade(n_cap, np.array([0.085, 0.085, 0.09]), diffuse=0.9, ambient=0.3, specular=0.45, power=16.0)
     bowtie = np.cos(th - LIGHT_ANGLE) ** 2 * (1.0 - chamfer) * smoothstep(1.0, 6.0, r)
     cap = cap + (0.07 * bowtie ** 3 + 0.025 * bowtie)[..., None]
     # a fine dark line where cap meets skirt
@@ -442,7 +442,7 @@ def draw_screw(c, x, y, cx, cy, slot_deg):
     across1 = -dx * math.sin(a) + dy * math.cos(a)
     slot = np.minimum(np.maximum(np.abs(across1) - 0.55, np.abs(along1) - 3.1),
                       np.maximum(np.abs(along1) - 0.55, np.abs(across1) - 3.1))
-    steel = shade(n, np.array([0.62, 0.62, 0.64]), diffuse=0.8, ambient=0.25, spec=0.7, power=20.0)
+    steel = shade(n, np.array([0.62, 0.62, 0.64]), diffuse=0.8, ambient=0.25, specular=0.7, power=20.0)
     slot_cov = coverage(slot)
     slot_col = np.clip(0.10 + 0.05 * (dx + dy), 0.03, 0.2)[..., None] * np.ones(3)
     col = slot_col * slot_cov[..., None] + steel * (1.0 - slot_cov[..., None])
@@ -464,7 +464,7 @@ def make_background():
     tilt = 1.8 * bevel ** 1.5
     n = normals(tilt * gx / gl - hx * 3.0, tilt * gy / gl - hy * 3.0)
     base = np.array([0.095, 0.095, 0.10])
-    col = shade(n, base, diffuse=0.75, ambient=0.45, spec=0.16, power=10.0)
+    col = shade(n, base, diffuse=0.75, ambient=0.45, specular=0.16, power=10.0)
     # a broad falloff of the light across the face
     falloff = 1.05 - 0.18 * (x / BG_W) - 0.12 * (y / BG_H)
     col = col * falloff[..., None]
@@ -582,7 +582,7 @@ def switch_frame(up):
     gl = np.hypot(gx, gy) + 1e-9
     edge = smoothstep(-2.0, 0.0, plate)
     n = normals(1.4 * edge * gx / gl, 1.4 * edge * gy / gl)
-    col = shade(n, np.array([0.10, 0.10, 0.105]), diffuse=1.0, ambient=0.3, spec=0.35, power=14.0)
+    col = shade(n, np.array([0.10, 0.10, 0.105]), diffuse=1.0, ambient=0.3, specular=0.35, power=14.0)
     c.over(col, coverage(plate))
 
     slot = capsule(10.5, 2.1, 2.0)
@@ -599,7 +599,7 @@ def switch_frame(up):
     # ridges run across the slider; their flanks face along the slot
     tx = 0.9 * ridge * math.cos(a) + 1.2 * rim * sx / sl
     ty = 0.9 * ridge * math.sin(a) + 1.2 * rim * sy / sl
-    col = shade(normals(tx, ty), np.array([0.16, 0.16, 0.17]), diffuse=1.0, ambient=0.2, spec=0.45, power=12.0)
+    col = shade(normals(tx, ty), np.array([0.16, 0.16, 0.17]), diffuse=1.0, ambient=0.2, specular=0.45, power=12.0)
     c.over(col, coverage(slider))
     return c.reduce()
 
@@ -627,7 +627,7 @@ def led_frame(lit):
     ring = np.hypot(x, y) - 6.3
     u = np.clip((r - 4.6) / 1.7, 0.0, 1.0)
     n = normals(1.2 * (u - 0.3) * x / np.maximum(r, 1e-6), 1.2 * (u - 0.3) * y / np.maximum(r, 1e-6))
-    c.over(shade(n, np.array([0.12, 0.12, 0.13]), ambient=0.3, spec=0.5, power=16.0), coverage(ring))
+    c.over(shade(n, np.array([0.12, 0.12, 0.13]), ambient=0.3, specular=0.5, power=16.0), coverage(ring))
     # the glass dome
     R = 4.7
     z = np.sqrt(np.clip(R * R - r * r, 0.0, None))
@@ -637,7 +637,7 @@ def led_frame(lit):
         base = np.array([1.0, 0.12, 0.06]) * (1.0 - hot[..., None]) + np.array([1.0, 0.93, 0.82]) * hot[..., None]
         col = base * (0.92 + 0.08 * np.clip(n @ LIGHT, 0, 1))[..., None] + (0.55 * np.clip(n @ HALF, 0, 1) ** 40)[..., None]
     else:
-        col = shade(n, np.array([0.36, 0.35, 0.36]), diffuse=0.55, ambient=0.35, spec=0.85, power=40.0)
+        col = shade(n, np.array([0.36, 0.35, 0.36]), diffuse=0.55, ambient=0.35, specular=0.85, power=40.0)
         col = col * (0.75 + 0.25 * smoothstep(R, 1.0, r))[..., None]
     c.over(np.clip(col, 0.0, 1.0), coverage(r - R))
     return c.reduce()

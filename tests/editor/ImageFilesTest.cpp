@@ -98,14 +98,14 @@ enum class Kind
     rgba
 };
 
-struct ImageSpec
+struct ExpectedImage
 {
     const char* file;
     uint32_t width, height, frames, frameHeight;
     Kind kind;
 };
 
-const ImageSpec images[] = {
+const ExpectedImage images[] = {
     {"background.png", 420, 300, 1, 300, Kind::opaquePalette},
     {"knob.png", 80, 6480, 81, 80, Kind::transparentPalette},
     {"input_meter.png", 184, 808, 101, 8, Kind::transparentPalette},
@@ -117,10 +117,10 @@ const ImageSpec images[] = {
 
 TEST (ImageFiles, HeadersMatchTheFilmStripTable)
 {
-    for (const auto& spec : images)
+    for (const auto& expected : images)
     {
-        SCOPED_TRACE (spec.file);
-        const PngInfo png = readPng (std::string (ROZ_SOURCE_DIR "/editor/images/") + spec.file);
+        SCOPED_TRACE (expected.file);
+        const PngInfo png = readPng (std::string (ROZ_SOURCE_DIR "/editor/images/") + expected.file);
 
         ASSERT_TRUE (png.signatureOk);
         EXPECT_TRUE (png.headerFirst);
@@ -128,15 +128,15 @@ TEST (ImageFiles, HeadersMatchTheFilmStripTable)
         EXPECT_TRUE (png.hasEnd);
         EXPECT_TRUE (png.chunksComplete);
 
-        EXPECT_EQ (png.width, spec.width);
-        EXPECT_EQ (png.height, spec.height);
-        EXPECT_EQ (png.height, spec.frames * spec.frameHeight);
+        EXPECT_EQ (png.width, expected.width);
+        EXPECT_EQ (png.height, expected.height);
+        EXPECT_EQ (png.height, expected.frames * expected.frameHeight);
         EXPECT_EQ (png.bitDepth, 8);
         EXPECT_EQ (png.compression, 0);
         EXPECT_EQ (png.filter, 0);
         EXPECT_EQ (png.interlace, 0);
 
-        switch (spec.kind)
+        switch (expected.kind)
         {
             case Kind::opaquePalette:
                 EXPECT_EQ (png.colourType, 3);
