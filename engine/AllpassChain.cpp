@@ -15,29 +15,32 @@ inline void forSections (AllpassSection* const* sections, Op&& op, std::index_se
 template <int N>
 void pairRoutine (AllpassChain* chain, double* pair)
 {
-    forSections (chain->sections, [pair] (AllpassSection* s) { s->processPair (pair); },
-                 std::make_index_sequence<N>{});
+    forSections (
+        chain->sections, [pair] (AllpassSection* s) { s->processPair (pair); },
+        std::make_index_sequence<N>{});
 }
 
 template <int N>
 void sampleRoutine (AllpassChain* chain, double* sample)
 {
-    forSections (chain->sections, [sample] (AllpassSection* s) { s->processSample (sample); },
-                 std::make_index_sequence<N>{});
+    forSections (
+        chain->sections, [sample] (AllpassSection* s) { s->processSample (sample); },
+        std::make_index_sequence<N>{});
 }
 
 template <int N>
 void floatBlockRoutine (AllpassChain* chain, float* samples, int numSamples)
 {
-    forSections (chain->sections, [=] (AllpassSection* s) { s->processFloatBlock (samples, numSamples); },
-                 std::make_index_sequence<N>{});
+    forSections (
+        chain->sections, [=] (AllpassSection* s) { s->processFloatBlock (samples, numSamples); },
+        std::make_index_sequence<N>{});
 }
 
 template <int N>
 void pairSimdRoutine (AllpassChain* chain, double* v)
 {
-    forSections (chain->sections, [v] (AllpassSection* s) { s->processPairSimd (v); },
-                 std::make_index_sequence<N>{});
+    forSections (
+        chain->sections, [v] (AllpassSection* s) { s->processPairSimd (v); }, std::make_index_sequence<N>{});
 }
 
 // Chains longer than the unrolled variants.
@@ -102,12 +105,24 @@ AllpassChain::AllpassChain (const double* coefficients, int numSections)
             processPairSimd = passDoubles;
             processPair = passDoubles;
             break;
-        case 1: install<1> (*this); break;
-        case 2: install<2> (*this); break;
-        case 3: install<3> (*this); break;
-        case 4: install<4> (*this); break;
-        case 5: install<5> (*this); break;
-        case 6: install<6> (*this); break;
+        case 1:
+            install<1> (*this);
+            break;
+        case 2:
+            install<2> (*this);
+            break;
+        case 3:
+            install<3> (*this);
+            break;
+        case 4:
+            install<4> (*this);
+            break;
+        case 5:
+            install<5> (*this);
+            break;
+        case 6:
+            install<6> (*this);
+            break;
         default:
             processSample = sampleLoop;
             processFloatBlock = floatBlockLoop;

@@ -12,8 +12,9 @@ AllpassSection::AllpassSection (double coefficient) noexcept
     , aSquared (coefficient * coefficient)
     , oneMinusASquared (1.0 - coefficient * coefficient)
 {
-    const double pairs[9][2] = { { 1.0, 1.0 }, { aSquared, aSquared }, { a, a },   { a, a }, { 1.0, 1.0 },
-                                 { oneMinusASquared, 1.0 }, { 0.0, 0.0 }, { 0.0, aSquared }, { a, a } };
+    const double pairs[9][2] = {{1.0, 1.0}, {aSquared, aSquared}, {a, a},
+                                {a, a},     {1.0, 1.0},           {oneMinusASquared, 1.0},
+                                {0.0, 0.0}, {0.0, aSquared},      {a, a}};
     for (int i = 0; i < 9; ++i)
     {
         pairSimdCoefficients[i][0] = pairs[i][0];
@@ -25,14 +26,14 @@ AllpassSection::AllpassSection (double coefficient) noexcept
     // y2 = a x2 + (1 - a^2) x0 - a x[-2] + a^2 y[-2]
     // y3 = a x3 + (1 - a^2) x1 - a x[-1] + a^2 y[-1]
     const double matrix[8][4] = {
-        { 0.0, 0.0, 0.0, a },                   // x3
-        { 0.0, 0.0, a, 0.0 },                   // x2
-        { 0.0, a, 0.0, oneMinusASquared },      // x1
-        { a, 0.0, oneMinusASquared, 0.0 },      // x0
-        { 0.0, 1.0, 0.0, -a },                  // x[-1]
-        { 1.0, 0.0, -a, 0.0 },                  // x[-2]
-        { 0.0, -a, 0.0, aSquared },             // y[-1]
-        { -a, 0.0, aSquared, 0.0 },             // y[-2]
+        {0.0, 0.0, 0.0, a},              // x3
+        {0.0, 0.0, a, 0.0},              // x2
+        {0.0, a, 0.0, oneMinusASquared}, // x1
+        {a, 0.0, oneMinusASquared, 0.0}, // x0
+        {0.0, 1.0, 0.0, -a},             // x[-1]
+        {1.0, 0.0, -a, 0.0},             // x[-2]
+        {0.0, -a, 0.0, aSquared},        // y[-1]
+        {-a, 0.0, aSquared, 0.0},        // y[-2]
     };
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 4; ++col)
@@ -73,7 +74,7 @@ void AllpassSection::processFloatBlock (float* samples, int numSamples) noexcept
     for (int i = 0; i < groupedSamples; i += 4)
     {
         float* x = samples + i;
-        const float values[8] = { x[3], x[2], x[1], x[0], xm1, xm2, ym1, ym2 };
+        const float values[8] = {x[3], x[2], x[1], x[0], xm1, xm2, ym1, ym2};
 
         alignas (16) float sum[4];
         alignas (16) float product[4];
@@ -144,8 +145,8 @@ void AllpassSection::processPairSimd (double* v) noexcept
 #else
     const double ca = pairSimdCoefficients[2][0];
     const double ca2 = pairSimdCoefficients[1][0];
-    double* const x1[2] = { &prevInLane0, &prevInLane1 };
-    double* const y1[2] = { &prevOutLane0, &prevOutLane1 };
+    double* const x1[2] = {&prevInLane0, &prevInLane1};
+    double* const y1[2] = {&prevOutLane0, &prevOutLane1};
     for (int lane = 0; lane < 2; ++lane)
     {
         const double xa = v[lane];

@@ -4,7 +4,7 @@
 #include <memory>
 
 HalfbandStage::HalfbandStage()
-    : heldPair { 0.0, 0.0 }
+    : heldPair{0.0, 0.0}
     , lastOddInput (0.0)
     , lastBranchB (0.0f)
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 Oversampler::Oversampler()
-    : halfSampleDelays { { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 } }
-    , workPairs {}
+    : halfSampleDelays{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}}
+    , workPairs{}
 {
     // The stages are complete members, so a failure in a later design still destroys (and frees
     // the chains of) every stage designed before it.
@@ -96,7 +96,7 @@ void Oversampler::upsample4x (Oversampler* self, const double* in, double* out, 
 
 void Oversampler::upsample8x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    double(*const w)[2] = self->workPairs;
+    double (*const w)[2] = self->workPairs;
     for (int i = 0; i < numSamples; ++i)
     {
         self->upStep (0, in[i], w[0]);
@@ -123,7 +123,7 @@ void Oversampler::downsample2x (Oversampler* self, const double* in, double* out
 
 void Oversampler::downsample4x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    double(*const w)[2] = self->workPairs;
+    double (*const w)[2] = self->workPairs;
     for (int i = 0; i < numSamples; ++i)
     {
         const double* const x = in + 4 * i;
@@ -135,7 +135,7 @@ void Oversampler::downsample4x (Oversampler* self, const double* in, double* out
 
 void Oversampler::downsample8x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    double(*const w)[2] = self->workPairs;
+    double (*const w)[2] = self->workPairs;
     for (int i = 0; i < numSamples; ++i)
     {
         const double* const x = in + 8 * i;
