@@ -12,12 +12,16 @@ inline void forSections (AllpassSection* const* sections, Op&& op, std::index_se
     (op (sections[I]), ...);
 }
 
+// The pair is kept in a local between the sections so that it can stay in registers.
 template <int N>
 void pairRoutine (AllpassChain* chain, double* pair)
 {
+    double lanes[2] = {pair[0], pair[1]};
     forSections (
-        chain->sections, [pair] (AllpassSection* s) { s->processPair (pair); },
+        chain->sections, [&lanes] (AllpassSection* s) { s->processPair (lanes); },
         std::make_index_sequence<N>{});
+    pair[0] = lanes[0];
+    pair[1] = lanes[1];
 }
 
 template <int N>

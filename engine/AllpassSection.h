@@ -22,10 +22,12 @@ struct AllpassSection
     // Two-lane form, in place: pair[0] on lane 0, pair[1] on lane 1.
     void processPair (double* pair) noexcept
     {
-        const double y0 = a * pair[0] + prevInLane0 - a * prevOutLane0 + denormalOffset - denormalOffset;
-        const double y1 = a * pair[1] + prevInLane1 - a * prevOutLane1 + denormalOffset - denormalOffset;
-        prevInLane0 = pair[0];
-        prevInLane1 = pair[1];
+        const double x0 = pair[0];
+        const double x1 = pair[1];
+        const double y0 = a * x0 + prevInLane0 - a * prevOutLane0 + denormalOffset - denormalOffset;
+        const double y1 = a * x1 + prevInLane1 - a * prevOutLane1 + denormalOffset - denormalOffset;
+        prevInLane0 = x0;
+        prevInLane1 = x1;
         prevOutLane0 = y0;
         prevOutLane1 = y1;
         pair[0] = y0;
