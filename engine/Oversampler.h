@@ -40,6 +40,9 @@ struct Oversampler
     // everything already made.
     Oversampler();
 
+    // The implicit destructor destroys the stages in reverse order of declaration: downStages[2]
+    // first, upStages[0] last.
+
     Oversampler (const Oversampler&) = delete;
     Oversampler& operator= (const Oversampler&) = delete;
 
