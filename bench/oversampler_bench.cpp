@@ -1,5 +1,5 @@
 // Upsample then downsample, the oversampler's share of one host block, per host-rate sample.
-// The circuit between the two is left out. Reported as ns_per_sample.
+// The circuit between the two is left out. Reported as the counter time_per_sample.
 
 #include "engine/Oversampler.h"
 
@@ -29,8 +29,8 @@ void upAndDown (benchmark::State& state)
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_sample"] =
-        benchmark::Counter (static_cast<double> (blockSize) * 1e-9,
+    state.counters["time_per_sample"] =
+        benchmark::Counter (static_cast<double> (blockSize),
                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 } // namespace
