@@ -1,8 +1,9 @@
-// Allocation failure while an Oversampler builds its chains and sections. The test binary's global
-// operator new counts live allocations and can be armed to fail the n-th allocation from now; it
-// behaves as the ordinary one whenever it is not armed.
+// Allocation failure while an Oversampler builds its chains and sections. The test executable's counting
+// allocator is armed to fail each allocation in turn.
 
 #include "engine/Oversampler.h"
+
+#include "support/FailingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,56 +11,8 @@
 #include <cstdlib>
 #include <new>
 
-// The replacement pairs malloc with free itself; GCC cannot see that operator new is replaced.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace
-{
-std::atomic<long> allocationsBeforeFailure{-1}; // -1: never fail
-std::atomic<long> liveAllocations{0};
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (allocationsBeforeFailure.load() >= 0 && allocationsBeforeFailure.fetch_sub (1) == 0)
-        throw std::bad_alloc();
-    void* p = std::malloc (size > 0 ? size : 1);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    ++liveAllocations;
-    return p;
-}
-
-void* operator new[] (std::size_t size)
-{
-    return ::operator new (size);
-}
-
-void operator delete (void* p) noexcept
-{
-    if (p != nullptr)
-    {
-        --liveAllocations;
-        std::free (p);
-    }
-}
-
-void operator delete[] (void* p) noexcept
-{
-    ::operator delete (p);
-}
-
-void operator delete (void* p, std::size_t) noexcept
-{
-    ::operator delete (p);
-}
-
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    ::operator delete (p);
-}
+using testalloc::allocationsBeforeFailure;
+using testalloc::liveAllocations;
 
 // Fails each allocation of the construction in turn, from the first until construction succeeds:
 // every failure reaches the caller as std::bad_alloc and leaves no allocation behind.
