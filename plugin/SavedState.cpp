@@ -32,6 +32,26 @@ bool equalsIgnoringAsciiCase (const juce::String& a, const char* b)
     }
 }
 
+// The framework's XML parser descends one call per nested element, so a blob of a few hundred
+// kilobytes of "<a><a><a>..." would overflow the calling thread's stack and take the host down.
+// The number of element openers ('<' before a name) bounds the nesting depth from above.
+constexpr int maxElements = 256;
+
+bool hasFewElements (const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto declared = (juce::int32)juce::ByteOrder::littleEndianInt (bytes + 4);
+    const int end = 8 + juce::jmin (sizeInBytes - 8, juce::jmax (0, (int)declared));
+    int openers = 0;
+
+    for (int i = 8; i + 1 < end; ++i)
+        if (bytes[i] == '<' && bytes[i + 1] != '/' && bytes[i + 1] != '!' && bytes[i + 1] != '?')
+            if (++openers > maxElements)
+                return false;
+
+    return true;
+}
+
 // First direct child element of the root with this name, letter case ignored (ASCII only).
 const juce::XmlElement* findChild (const juce::XmlElement& root, const char* name)
 {
@@ -83,7 +103,7 @@ void RozSavedState::write (const Values& normalised, juce::MemoryBlock& destinat
 
 std::optional<RozSavedState::Restored> RozSavedState::read (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    if (data == nullptr || sizeInBytes <= 8 || !hasFewElements (data, sizeInBytes))
         return std::nullopt;
 
     auto document = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

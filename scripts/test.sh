@@ -10,3 +10,14 @@ build="${ROZ_BUILD_DIR:-$here/build${sanitize:+-${sanitize//,/-}}}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROZ_SANITIZE="$sanitize" ${ROZ_CMAKE_ARGS:-}
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" ${ROZ_CTEST_ARGS:-}
+
+# The saved-state fuzz target (libFuzzer) in a clang build of its own, with AddressSanitizer and
+# UndefinedBehaviorSanitizer, for a bounded number of runs. ROZ_FUZZ=0 skips it.
+if [ -z "$sanitize" ] && [ "${ROZ_FUZZ:-1}" = "1" ]; then
+    fuzz_build="${ROZ_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+    CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DROZ_SANITIZE=address,undefined,fuzzer-no-link -DROZ_FUZZ=ON -DROZ_BUILD_BENCHMARKS=OFF \
+        ${ROZ_FUZZ_CMAKE_ARGS:-}
+    cmake --build "$fuzz_build" --parallel "$(nproc)" --target state_fuzzer
+    ctest --test-dir "$fuzz_build" --output-on-failure -R '^state_fuzzer$'
+fi

@@ -174,3 +174,26 @@ TEST (SavedState, HostileValuesAreLimitedToTheUnitRangeAndNaNIsLeftOut)
         EXPECT_EQ ((*restored)[ParameterIndex::drive], c.expected) << c.text;
     }
 }
+
+TEST (SavedState, DeeplyNestedDocumentIsRefusedWithoutExhaustingTheStack)
+{
+    // 100000 nested elements overflow an 8 MiB stack in the framework's recursive parser.
+    std::string deep;
+
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+
+    EXPECT_FALSE (readText (deep).has_value());
+
+    // A document with extra elements up to the bound is still read.
+    std::string extras;
+
+    for (int i = 0; i < 250; ++i)
+        extras += "<x/>";
+
+    EXPECT_TRUE (readText ("<VIZERADI>" + extras + "<ProductInfo Product=\"ROZ\"/><Settings/></VIZERADI>")
+                     .has_value());
+    EXPECT_FALSE (
+        readText ("<VIZERADI>" + extras + extras + "<ProductInfo Product=\"ROZ\"/><Settings/></VIZERADI>")
+            .has_value());
+}

@@ -1,0 +1,398 @@
+#include "plugin/RozAudioProcessor.h"
+
+#include "plugin/ParameterTable.h"
+#include "plugin/PluginIdentity.h"
+#include "plugin/SavedState.h"
+
+#include <cmath>
+
+namespace
+{
+// Circuit control records that the processor writes (record 0, the circuit's own input gain,
+// stays as the channel sets it).
+constexpr int outputControl = 1;
+constexpr int bassControl = 2;
+constexpr int trebleControl = 3;
+constexpr int driveControl = 4;
+constexpr int presenceControl = 5;
+constexpr int blendControl = 6;
+} // namespace
+
+RozAudioProcessor::RozAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , tasks (std::make_unique<TaskQueue> (15))
+    , editorRefresh (std::make_unique<EditorRefresh> ([this] { refreshEditor(); }))
+{
+    inputBuffer = std::make_unique<DoubleSampleBuffer> (maxBlockSize);
+    oversampledBuffer = std::make_unique<DoubleSampleBuffer> (8 * maxBlockSize);
+    outputBuffer = std::make_unique<DoubleSampleBuffer> (maxBlockSize);
+
+    // The slots belong to nobody until the framework adopts them below.
+    std::vector<std::unique_ptr<vuzara::AutomatableParameter>> unadoptedSlots;
+
+    for (int i = 0; i < ParameterIndex::count; ++i)
+    {
+        auto slot = std::make_unique<vuzara::AutomatableParameter> (i + 1);
+        slot->setOwner (this);
+        slot->setHostNotifier ([this] (int index, float value) { sendParameterToHost (index, value); });
+        automationSlots.push_back (slot.get());
+        unadoptedSlots.push_back (std::move (slot));
+        parameters.push_back (std::make_unique<vuzara::InternalParameter>());
+    }
+
+    for (int i = 0; i < ParameterIndex::count; ++i)
+    {
+        const auto& spec = parameterTable[(size_t)i];
+        auto& parameter = *parameters[(size_t)i];
+
+        switch (spec.kind)
+        {
+            case ParameterKind::continuous:
+                parameter.setup (spec.id, spec.name, spec.defaultValue, spec.minimum, spec.maximum,
+                                 spec.interval, {}, {}, spec.skew);
+                break;
+            case ParameterKind::boolean:
+                parameter.setupBoolean (spec.id, spec.name, {}, {});
+                break;
+            case ParameterKind::stepped:
+                parameter.setupStepped (spec.id, spec.name, 0, {}, {});
+                break;
+        }
+    }
+
+    for (auto& oversampler : oversamplers)
+        oversampler.setFactor ((int)(oversamplingFactor + 0.5));
+
+    for (auto& circuit : circuits)
+        circuit.prepare (oversamplingFactor * sampleRate);
+
+    for (auto& circuit : circuits)
+        circuit.applyChangedControls();
+
+    // The processor observes first, the slot second; no listener is registered yet, so the
+    // slot's first report reaches no host.
+    for (int i = 0; i < ParameterIndex::count; ++i)
+    {
+        parameters[(size_t)i]->addObserver (this);
+        addParameter (unadoptedSlots[(size_t)i].release());
+        automationSlots[(size_t)i]->link (parameters[(size_t)i].get(), automationLinkTag);
+    }
+}
+
+RozAudioProcessor::~RozAudioProcessor()
+{
+    editorRefresh.reset();
+    automationSlots.clear();
+
+    // Queued tasks are discarded without running, before the parameters they refer to go.
+    tasks.reset();
+
+    // Last first; each parameter unlinks its slot, which reports its neutral 0.5 to the host.
+    // The slots themselves are deleted by the base, after the parameters.
+    while (!parameters.empty())
+        parameters.pop_back();
+}
+
+vuzara::InternalParameter* RozAudioProcessor::getInternalParameter (int index) const
+{
+    if (index < 0 || index >= (int)parameters.size())
+        return nullptr;
+
+    return parameters[(size_t)index].get();
+}
+
+void RozAudioProcessor::sendParameterToHost (int index, float value)
+{
+    sendParamChangeMessageToListeners (index, value);
+}
+
+//==============================================================================
+void RozAudioProcessor::parameterChanged (vuzara::InternalParameter* parameter)
+{
+    updateFromParameter (parameter);
+}
+
+void RozAudioProcessor::updateFromParameter (vuzara::InternalParameter* parameter)
+{
+    if (parameter == nullptr || tasks == nullptr)
+        return;
+
+    // The task carries the parameter, not its value: it reads the latest value when it runs.
+    tasks->push ([this, parameter] { applyParameterChange (parameter); });
+}
+
+//==============================================================================
+void RozAudioProcessor::drainTasks()
+{
+    tasks->drain();
+}
+
+void RozAudioProcessor::checkSampleRate()
+{
+    const double hostRate = getSampleRate();
+
+    if (!((std::abs (hostRate - sampleRate) > 50.0 && hostRate >= 44100.0) || reconfigurePending))
+        return;
+
+    // A host that has announced no rate yet (0) would have the circuits prepared for 0 Hz, where
+    // the filters' set-ups divide by zero: keep the stored rate then.
+    if (hostRate > 0.0 && std::isfinite (hostRate))
+        sampleRate = hostRate;
+
+    reconfigurePending = false;
+
+    const double factor = oversamplingFactor;
+    tasks->push ([this, factor] { prepareCircuits (factor); });
+
+    for (auto& oversampler : oversamplers)
+        oversampler.setFactor ((int)factor);
+}
+
+void RozAudioProcessor::prepareCircuits (double factor)
+{
+    for (auto& circuit : circuits)
+        circuit.prepare (sampleRate * factor);
+}
+
+void RozAudioProcessor::applyParameterChange (vuzara::InternalParameter* parameter)
+{
+    const double v = parameter->getValue();
+    const auto& id = parameter->getIdentity().id;
+
+    const auto setControl = [this, v] (int record)
+    {
+        for (auto& circuit : circuits)
+            circuit.controls[(size_t)record].setValue (v / 10.0);
+    };
+
+    if (id == "ROZ_Input")
+        inputGain = v;
+    else if (id == "ROZ_Output")
+        setControl (outputControl);
+    else if (id == "ROZ_Drive")
+        setControl (driveControl);
+    else if (id == "ROZ_Bass")
+        setControl (bassControl);
+    else if (id == "ROZ_Treble")
+        setControl (trebleControl);
+    else if (id == "ROZ_Blend")
+        setControl (blendControl);
+    else if (id == "ROZ_Presence")
+        setControl (presenceControl);
+    else if (id == "ROZ_Quality")
+    {
+        // (int) (v + 0.5) < 1, without converting an out-of-range double to int
+        oversamplingFactor = v + 0.5 < 1.0 ? 2.0 : 4.0;
+
+        for (auto& oversampler : oversamplers)
+            oversampler.setFactor ((int)oversamplingFactor);
+
+        reconfigurePending = true;
+    }
+    else if (id == "ROZ_Bypass")
+        bypassed = v >= 0.5;
+
+    for (auto& circuit : circuits)
+        circuit.applyChangedControls();
+
+    editorRefresh->request();
+}
+
+void RozAudioProcessor::refreshEditor()
+{
+    if (auto* editor = dynamic_cast<RefreshableEditor*> (getActiveEditor()))
+        editor->updateControls();
+}
+
+//==============================================================================
+void RozAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    drainTasks();
+    checkSampleRate();
+
+    if (bypassed || buffer.getNumChannels() == 0)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    // The buffers hold maxBlockSize samples per channel: a longer block goes through in pieces,
+    // which gives the same samples as the host handing those pieces one by one.
+    for (int start = 0; start < numSamples; start += maxBlockSize)
+        processPiece (buffer, start, juce::jmin (maxBlockSize, numSamples - start), numOutputs);
+}
+
+void RozAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples,
+                                      int numOutputs)
+{
+    const float* input = buffer.getReadPointer (0, start);
+    double* in = inputBuffer->getChannel (0);
+    double* oversampled = oversampledBuffer->getChannel (0);
+    double* out = outputBuffer->getChannel (0);
+
+    // The sum of finite floats times a gain of at most 2 cannot overflow a double, so it is
+    // finite exactly when every sample is: one test per piece guards the engine's state.
+    double sum = 0.0;
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        in[j] = (double)input[j] * inputGain;
+        sum += in[j];
+    }
+
+    if (!std::isfinite (sum))
+    {
+        // A NaN or infinity would stay in the filters' states for the rest of the session:
+        // such a piece does not reach the engine and comes out as silence.
+        for (int c = 0; c < numOutputs; ++c)
+            buffer.clear (c, start, numSamples);
+
+        return;
+    }
+
+    auto& oversampler = oversamplers[0];
+    oversampler.upsample (&oversampler, in, oversampled, numSamples);
+
+    auto& circuit = circuits[0];
+    const int numOversampled = numSamples * oversampler.factor;
+
+    for (int k = 0; k < numOversampled; ++k)
+        circuit.processSample (oversampled[k]);
+
+    oversampler.downsample (&oversampler, oversampled, out, numSamples);
+
+    for (int c = 0; c < numOutputs; ++c)
+    {
+        float* output = buffer.getWritePointer (c, start);
+
+        for (int j = 0; j < numSamples; ++j)
+            output[j] = (float)out[j];
+    }
+}
+
+//==============================================================================
+const juce::String RozAudioProcessor::getName() const
+{
+    return RozIdentity::name;
+}
+
+void RozAudioProcessor::prepareToPlay (double, int)
+{
+    // The rate is read at the start of every block.
+}
+
+void RozAudioProcessor::releaseResources() {}
+
+bool RozAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // Exactly 1/1, 1/2 and 2/2: a processor that accepted any layout would have the VST 2.4
+    // wrapper announce 64 inputs and outputs, and some hosts then render silence.
+    if (layouts.inputBuses.size() != 1 || layouts.outputBuses.size() != 1)
+        return false;
+
+    const int ins = layouts.getMainInputChannels();
+    const int outs = layouts.getMainOutputChannels();
+    return (ins == 1 && outs == 1) || (ins == 1 && outs == 2) || (ins == 2 && outs == 2);
+}
+
+const juce::String RozAudioProcessor::getInputChannelName (int channelIndex) const
+{
+    if (channelIndex == 0)
+        return "Left";
+
+    if (channelIndex == 1)
+        return "Right";
+
+    return juce::String (channelIndex + 1);
+}
+
+const juce::String RozAudioProcessor::getOutputChannelName (int channelIndex) const
+{
+    return getInputChannelName (channelIndex);
+}
+
+bool RozAudioProcessor::isInputChannelStereoPair (int) const
+{
+    return true;
+}
+bool RozAudioProcessor::isOutputChannelStereoPair (int) const
+{
+    return true;
+}
+bool RozAudioProcessor::silenceInProducesSilenceOut() const
+{
+    return false;
+}
+double RozAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool RozAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool RozAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* RozAudioProcessor::createEditor()
+{
+    // Until the product's own window exists, the framework's generic editor lists the nine
+    // host parameters.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool RozAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int RozAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int RozAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+void RozAudioProcessor::setCurrentProgram (int) {}
+const juce::String RozAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+void RozAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void RozAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    RozSavedState::Values values{};
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameters[i]->getValueNormalized();
+
+    RozSavedState::write (values, destData);
+}
+
+void RozAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto restored = RozSavedState::read (data, sizeInBytes);
+
+    if (!restored)
+        return;
+
+    // In the document's order; each change reaches the engine through the task queue.
+    for (auto& attribute : RozSavedState::attributes)
+        if (const auto& value = (*restored)[(size_t)attribute.parameterIndex])
+            parameters[(size_t)attribute.parameterIndex]->setValueNormalized (*value, nullptr);
+
+    juce::Logger::outputDebugString ("Settings loaded");
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new RozAudioProcessor();
+}

@@ -1,0 +1,278 @@
+#include "plugin/ParameterTable.h"
+#include "plugin/ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace rozTest;
+
+TEST (ProcessorBlocks, EveryOutputCarriesTheProcessedLeftInput)
+{
+    auto monoIn = makeProcessor (1, 2);
+    auto stereoIn = makeProcessor (2, 2);
+
+    for (unsigned block = 0; block < 4; ++block)
+    {
+        const auto left = noise (512, 10 + block);
+        const auto right = noise (512, 100 + block, 0.9f);
+
+        const auto a = runMono (*monoIn, left, 2);
+        const auto b = runBlock (*stereoIn, {left, right}, 2);
+
+        const auto reference = channel (a, 0);
+        EXPECT_NE (reference, left);
+        EXPECT_EQ (channel (a, 1), reference) << block;
+        EXPECT_EQ (channel (b, 0), reference) << block;
+        EXPECT_EQ (channel (b, 1), reference) << block;
+    }
+}
+
+TEST (ProcessorBlocks, OutputEqualsTheEngineRunDirectly)
+{
+    auto processor = makeProcessor (1, 1);
+
+    // The same engine by hand: one oversampler and one circuit channel.
+    Oversampler oversampler;
+    CircuitChannel circuit;
+    oversampler.setFactor (2);
+    circuit.prepare (88200.0);
+    circuit.applyChangedControls();
+
+    std::vector<double> in (1024), over (8 * 1024), out (1024);
+    const int sizes[] = {512, 1, 0, 1024, 300, 512, 512, 777};
+
+    for (int b = 0; b < (int)std::size (sizes); ++b)
+    {
+        const int n = sizes[b];
+
+        if (b == 3)
+        {
+            // Drive to 7.5 from the host: the processor applies it at the start of this block.
+            setFromHost (*processor, ParameterIndex::drive, 0.75f);
+            circuit.controls[CircuitChannel::driveControl].setValue (
+                processor->getInternalParameter (ParameterIndex::drive)->getValue() / 10.0);
+            circuit.applyChangedControls();
+        }
+
+        if (b == 5)
+        {
+            setFromHost (*processor, ParameterIndex::quality, 1.0f);
+            oversampler.setFactor (4); // in the block at whose start the change is applied
+        }
+
+        if (b == 6)
+            circuit.prepare (44100.0 * 4.0); // and the circuit one block later
+
+        const auto input = noise (n, 1000 + (unsigned)b);
+        const auto result = runMono (*processor, input, 1);
+
+        for (int j = 0; j < n; ++j)
+            in[(size_t)j] = (double)input[(size_t)j];
+
+        oversampler.upsample (&oversampler, in.data(), over.data(), n);
+
+        for (int k = 0; k < n * oversampler.factor; ++k)
+            circuit.processSample (over[(size_t)k]);
+
+        oversampler.downsample (&oversampler, over.data(), out.data(), n);
+
+        for (int j = 0; j < n; ++j)
+            ASSERT_EQ (result.getSample (0, j), (float)out[(size_t)j]) << "block " << b << " sample " << j;
+    }
+}
+
+TEST (ProcessorBlocks, BypassLeavesTheBlockUntouchedWhileTasksStillRun)
+{
+    auto processor = makeProcessor (2, 2);
+    setFromHost (*processor, ParameterIndex::bypass, 1.0f);
+
+    const auto left = noise (256, 1);
+    const auto right = noise (256, 2);
+    auto out = runBlock (*processor, {left, right}, 2);
+    EXPECT_TRUE (processor->isBypassed());
+    EXPECT_EQ (channel (out, 0), left);
+    EXPECT_EQ (channel (out, 1), right);
+
+    // A change and a new host rate while bypassed are still taken.
+    setFromHost (*processor, ParameterIndex::drive, 0.8f);
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    out = runBlock (*processor, {left, right}, 2);
+    EXPECT_EQ (channel (out, 0), left);
+    EXPECT_EQ (processor->getNumQueuedTasks(), 1u); // the circuits' preparation for 96 kHz
+    EXPECT_EQ (processor->getCircuit (0).controls[CircuitChannel::driveControl].value,
+               processor->getInternalParameter (ParameterIndex::drive)->getValue() / 10.0);
+    EXPECT_EQ (processor->getPreparedSampleRate(), 48000.0);
+
+    runBlock (*processor, {left, right}, 2);
+    EXPECT_EQ (processor->getCircuit (1).sampleRate, 96000.0);
+
+    setFromHost (*processor, ParameterIndex::bypass, 0.0f);
+    out = runBlock (*processor, {left, right}, 2);
+    EXPECT_FALSE (processor->isBypassed());
+    EXPECT_NE (channel (out, 0), left);
+}
+
+TEST (ProcessorBlocks, BypassIsOnFromHalfUpAndInputIsALinearGain)
+{
+    auto processor = makeProcessor();
+    auto* bypass = processor->getInternalParameter (ParameterIndex::bypass);
+    const std::vector<float> silence (16, 0.0f);
+
+    bypass->setValue (0.49);
+    runMono (*processor, silence);
+    EXPECT_FALSE (processor->isBypassed());
+
+    bypass->setValue (0.5);
+    runMono (*processor, silence);
+    EXPECT_TRUE (processor->isBypassed());
+
+    setFromHost (*processor, ParameterIndex::input, 0.75f);
+    runMono (*processor, silence);
+    EXPECT_EQ (processor->getInputGain(), 1.5);
+}
+
+TEST (ProcessorBlocks, TenDriveChangesBeforeABlockApplyTheLatestValue)
+{
+    auto processor = makeProcessor();
+
+    for (int i = 1; i <= 10; ++i)
+        setFromHost (*processor, ParameterIndex::drive, 0.05f * (float)i);
+
+    EXPECT_EQ (processor->getNumQueuedTasks(), 10u);
+
+    // A block of no samples still drains the queue.
+    runMono (*processor, {});
+    EXPECT_EQ (processor->getNumQueuedTasks(), 0u);
+
+    const double latest = processor->getInternalParameter (ParameterIndex::drive)->getValue();
+    EXPECT_NEAR (latest, 5.0, 1e-6);
+
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ (processor->getCircuit (k).controls[CircuitChannel::driveControl].value, latest / 10.0);
+        EXPECT_FALSE (processor->getCircuit (k).controls[CircuitChannel::driveControl].changed);
+    }
+}
+
+TEST (ProcessorBlocks, SampleRateChanges)
+{
+    struct Case
+    {
+        const char* what;
+        double rate;
+        bool changeQualityFirst; // Quality to 1 and back to 0, still 2x
+        double storedAfterFirstBlock;
+        double circuitsAfterFirstBlock;
+        double circuitsAfterSecondBlock;
+    };
+
+    const Case cases[] = {
+        {"within 50 Hz", 44110.0, false, 44100.0, 88200.0, 88200.0},
+        {"48 kHz", 48000.0, false, 48000.0, 88200.0, 96000.0},
+        {"below 44.1 kHz", 32000.0, false, 44100.0, 88200.0, 88200.0},
+        {"below 44.1 kHz with a Quality change", 32000.0, true, 32000.0, 88200.0, 64000.0},
+    };
+
+    for (auto& c : cases)
+    {
+        auto processor = makeProcessor (1, 2, 44100.0);
+        const auto input = noise (128, 3);
+        runMono (*processor, input);
+
+        processor->setRateAndBufferSizeDetails (c.rate, 128);
+
+        if (c.changeQualityFirst)
+        {
+            setFromHost (*processor, ParameterIndex::quality, 1.0f);
+            setFromHost (*processor, ParameterIndex::quality, 0.0f);
+        }
+
+        runMono (*processor, input);
+        EXPECT_EQ (processor->getPreparedSampleRate(), c.storedAfterFirstBlock) << c.what;
+        EXPECT_EQ (processor->getCircuit (0).sampleRate, c.circuitsAfterFirstBlock) << c.what;
+
+        runMono (*processor, input);
+        EXPECT_EQ (processor->getCircuit (0).sampleRate, c.circuitsAfterSecondBlock) << c.what;
+        EXPECT_EQ (processor->getCircuit (1).sampleRate, c.circuitsAfterSecondBlock) << c.what;
+        EXPECT_EQ (processor->getOversampler (1).factor, 2) << c.what;
+    }
+}
+
+TEST (ProcessorBlocks, QualityChangeTakesTwoBlocks)
+{
+    auto processor = makeProcessor (1, 2, 32000.0);
+    const auto input = noise (64, 4);
+    runMono (*processor, input);
+
+    setFromHost (*processor, ParameterIndex::quality, 1.0f);
+    EXPECT_EQ (processor->getOversampler (0).factor, 2);
+
+    // Block N: the oversamplers switch, the preparation is queued.
+    runMono (*processor, input);
+    EXPECT_EQ (processor->getOversamplingFactor(), 4.0);
+    EXPECT_FALSE (processor->isReconfigurePending());
+    EXPECT_EQ (processor->getPreparedSampleRate(), 32000.0);
+
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ (processor->getOversampler (k).factor, 4);
+        EXPECT_EQ (processor->getCircuit (k).sampleRate, 88200.0);
+    }
+
+    // Block N + 1 starts by preparing the circuits for the host rate times 4.
+    runMono (*processor, input);
+
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ (processor->getCircuit (k).sampleRate, 128000.0);
+}
+
+TEST (ProcessorBlocks, LongBlockEqualsPiecesOfAtMost8192)
+{
+    auto whole = makeProcessor (1, 2);
+    auto pieces = makeProcessor (1, 2);
+    const auto input = noise (20000, 5);
+
+    const auto a = runMono (*whole, input);
+
+    std::vector<float> expected;
+
+    for (int start = 0; start < 20000; start += 8192)
+    {
+        const int n = std::min (8192, 20000 - start);
+        const auto piece =
+            runMono (*pieces, std::vector<float> (input.begin() + start, input.begin() + start + n));
+        const auto samples = channel (piece, 0);
+        expected.insert (expected.end(), samples.begin(), samples.end());
+    }
+
+    EXPECT_EQ (channel (a, 0), expected);
+    EXPECT_EQ (channel (a, 1), expected);
+}
+
+TEST (ProcessorBlocks, NonFiniteInputGivesSilenceAndTheEngineRecovers)
+{
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        auto hit = makeProcessor (1, 2);
+        auto clean = makeProcessor (1, 2);
+
+        const auto first = noise (512, 6);
+        const auto later = noise (512, 7);
+        auto broken = noise (512, 8);
+        broken[100] = bad;
+
+        runMono (*hit, first);
+        runMono (*clean, first);
+
+        const auto silent = runMono (*hit, broken);
+
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < 512; ++j)
+                ASSERT_EQ (silent.getSample (c, j), 0.0f) << bad;
+
+        // The engine never saw the bad block: it goes on as if that block had not been.
+        EXPECT_EQ (channel (runMono (*hit, later), 0), channel (runMono (*clean, later), 0)) << bad;
+    }
+}

@@ -1,0 +1,137 @@
+#include "plugin/ParameterTable.h"
+#include "plugin/ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+
+using namespace rozTest;
+
+namespace
+{
+// Stands in for the product's editor: counts the refreshes and on which thread they ran.
+class StandInEditor : public juce::AudioProcessorEditor, public RefreshableEditor
+{
+public:
+    explicit StandInEditor (juce::AudioProcessor& p)
+        : juce::AudioProcessorEditor (p)
+    {
+    }
+
+    void updateControls() override
+    {
+        ++refreshes;
+        onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }
+
+    int refreshes = 0;
+    bool onMessageThread = true;
+};
+
+class ProcessorWithStandInEditor : public RozAudioProcessor
+{
+public:
+    juce::AudioProcessorEditor* createEditor() override { return new StandInEditor (*this); }
+};
+
+// Runs the message loop until the condition holds or two seconds have passed.
+template <typename Condition>
+bool dispatchUntil (Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return condition();
+}
+} // namespace
+
+TEST (ProcessorThreads, EditorRefreshReachesTheOpenEditorOnTheMessageThread)
+{
+    juce::ScopedJuceInitialiser_GUI messageThread;
+    ProcessorWithStandInEditor processor;
+    processor.setPlayConfigDetails (1, 2, 44100.0, 64);
+
+    auto* editor = dynamic_cast<StandInEditor*> (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    setFromHost (processor, ParameterIndex::drive, 0.3f);
+    runMono (processor, noise (64, 1));
+
+    // The audio thread only raised the request.
+    EXPECT_TRUE (processor.isEditorRefreshPending());
+    EXPECT_EQ (editor->refreshes, 0);
+
+    EXPECT_TRUE (dispatchUntil ([&] { return editor->refreshes > 0; }));
+    EXPECT_TRUE (editor->onMessageThread);
+    EXPECT_FALSE (processor.isEditorRefreshPending());
+
+    // With the editor closed, a request is served by nobody, harmlessly.
+    delete editor;
+    ASSERT_EQ (processor.getActiveEditor(), nullptr);
+    setFromHost (processor, ParameterIndex::drive, 0.6f);
+    runMono (processor, noise (64, 2));
+    EXPECT_TRUE (dispatchUntil ([&] { return !processor.isEditorRefreshPending(); }));
+}
+
+TEST (ProcessorThreads, HostAutomationFromSeveralThreadsWhileBlocksRun)
+{
+    auto processor = makeProcessor (1, 2, 48000.0);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> hosts;
+
+    for (unsigned t = 0; t < 3; ++t)
+        hosts.emplace_back (
+            [&, t]
+            {
+                std::mt19937 random (t);
+                std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+                auto& slots = processor->getParameters();
+
+                for (int i = 0; !stop.load(); i = (i + 1) % 9)
+                {
+                    // Bypass and Quality stay off most of the time so that audio keeps flowing.
+                    const float v = unit (random);
+                    slots[i]->setValue (i >= ParameterIndex::bypass ? (v > 0.9f ? 1.0f : 0.0f) : v);
+                    slots[i]->getValue();
+                }
+            });
+
+    for (unsigned block = 0; block < 300; ++block)
+    {
+        const auto out = runMono (*processor, noise (256, block));
+
+        for (int j = 0; j < 256; ++j)
+            ASSERT_TRUE (std::isfinite (out.getSample (1, j)));
+    }
+
+    stop = true;
+
+    for (auto& t : hosts)
+        t.join();
+
+    // One more block applies the latest value of every parameter.
+    runMono (*processor, noise (256, 999));
+    EXPECT_EQ (processor->getNumQueuedTasks(), 0u);
+    EXPECT_EQ (processor->getInputGain(),
+               processor->getInternalParameter (ParameterIndex::input)->getValue());
+
+    for (int index : {ParameterIndex::drive, ParameterIndex::bass, ParameterIndex::treble,
+                      ParameterIndex::presence, ParameterIndex::blend})
+    {
+        const double expected = processor->getInternalParameter (index)->getValue() / 10.0;
+        const int record = index == ParameterIndex::drive      ? CircuitChannel::driveControl
+                           : index == ParameterIndex::bass     ? CircuitChannel::bassControl
+                           : index == ParameterIndex::treble   ? CircuitChannel::trebleControl
+                           : index == ParameterIndex::presence ? CircuitChannel::presenceControl
+                                                               : CircuitChannel::blendControl;
+
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ (processor->getCircuit (k).controls[record].value, expected) << index;
+    }
+}
