@@ -37,19 +37,88 @@ bool equalsIgnoringAsciiCase (const juce::String& a, const char* b)
 // The number of element openers ('<' before a name) bounds the nesting depth from above.
 constexpr int maxElements = 256;
 
-bool hasFewElements (const void* data, int sizeInBytes)
+bool hasFewElements (const unsigned char* text, int numBytes)
 {
-    const auto* bytes = static_cast<const unsigned char*> (data);
-    const auto declared = (juce::int32)juce::ByteOrder::littleEndianInt (bytes + 4);
-    const int end = 8 + juce::jmin (sizeInBytes - 8, juce::jmax (0, (int)declared));
     int openers = 0;
 
-    for (int i = 8; i + 1 < end; ++i)
-        if (bytes[i] == '<' && bytes[i + 1] != '/' && bytes[i + 1] != '!' && bytes[i + 1] != '?')
+    for (int i = 0; i + 1 < numBytes; ++i)
+        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '!' && text[i + 1] != '?')
             if (++openers > maxElements)
                 return false;
 
     return true;
+}
+
+// Strict UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing above
+// U+10FFFF, no sequence cut off at the end. The framework's parser steps over a malformed lead
+// byte by as many bytes as the byte announces, which can carry it past the end of the text.
+bool isWellFormedUtf8 (const unsigned char* text, int numBytes)
+{
+    for (int i = 0; i < numBytes;)
+    {
+        const unsigned c = text[i];
+
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int extra = 0;
+        juce::uint32 codePoint = 0;
+
+        if (c >= 0xc2 && c <= 0xdf)
+            extra = 1, codePoint = c & 0x1f;
+        else if (c >= 0xe0 && c <= 0xef)
+            extra = 2, codePoint = c & 0x0f;
+        else if (c >= 0xf0 && c <= 0xf4)
+            extra = 3, codePoint = c & 0x07;
+        else
+            return false;
+
+        if (numBytes - i <= extra)
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const unsigned next = text[i + k];
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3f);
+        }
+
+        if ((extra == 2 && codePoint < 0x800) ||
+            (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10ffff)) ||
+            (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
+// The checks of the framework's reader (size, magic, length above 0), then the two above on the
+// bytes that it would parse: the first min (length, size - 8) after the header.
+bool isSafeToParse (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return false;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != RozSavedState::magic)
+        return false;
+
+    const auto declared = (juce::int32)juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (declared <= 0)
+        return false;
+
+    const int numBytes = juce::jmin (sizeInBytes - 8, (int)declared);
+    return hasFewElements (bytes + 8, numBytes) && isWellFormedUtf8 (bytes + 8, numBytes);
 }
 
 // First direct child element of the root with this name, letter case ignored (ASCII only).
@@ -103,7 +172,7 @@ void RozSavedState::write (const Values& normalised, juce::MemoryBlock& destinat
 
 std::optional<RozSavedState::Restored> RozSavedState::read (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8 || !hasFewElements (data, sizeInBytes))
+    if (!isSafeToParse (data, sizeInBytes))
         return std::nullopt;
 
     auto document = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -45,8 +45,9 @@ struct RozSavedState
     static void write (const Values& normalised, juce::MemoryBlock& destination);
 
     // The values a restore applies, or nothing when the blob is refused (not a blob, not XML,
-    // no ProductInfo with Product "ROZ", no Settings; more than 256 elements, which no saved
-    // state holds and which would let the parser's recursion overflow the stack). Every value that is a
+    // no ProductInfo with Product "ROZ", no Settings; and, to keep the framework's parser safe,
+    // text that is not well-formed UTF-8 or holds more than 256 elements, which no saved state
+    // does: the parser's recursion would overflow the stack). Every value that is a
     // number is limited to 0..1; one that is not a number is left out.
     static std::optional<Restored> read (const void* data, int sizeInBytes);
 

@@ -82,10 +82,12 @@ TEST (ProcessorThreads, EditorRefreshReachesTheOpenEditorOnTheMessageThread)
 TEST (ProcessorThreads, HostAutomationFromSeveralThreadsWhileBlocksRun)
 {
     auto processor = makeProcessor (1, 2, 48000.0);
-    std::atomic<bool> stop{false};
+    constexpr int numHosts = 3;
+    constexpr int changesPerHost = 1500;
+    std::atomic<int> hostsDone{0};
     std::vector<std::thread> hosts;
 
-    for (unsigned t = 0; t < 3; ++t)
+    for (unsigned t = 0; t < numHosts; ++t)
         hosts.emplace_back (
             [&, t]
             {
@@ -93,24 +95,30 @@ TEST (ProcessorThreads, HostAutomationFromSeveralThreadsWhileBlocksRun)
                 std::uniform_real_distribution<float> unit (0.0f, 1.0f);
                 auto& slots = processor->getParameters();
 
-                for (int i = 0; !stop.load(); i = (i + 1) % 9)
+                for (int n = 0; n < changesPerHost; ++n)
                 {
+                    const int i = n % 9;
+
                     // Bypass and Quality stay off most of the time so that audio keeps flowing.
                     const float v = unit (random);
                     slots[i]->setValue (i >= ParameterIndex::bypass ? (v > 0.9f ? 1.0f : 0.0f) : v);
                     slots[i]->getValue();
+
+                    if (n % 16 == 0)
+                        std::this_thread::yield();
                 }
+
+                ++hostsDone;
             });
 
-    for (unsigned block = 0; block < 300; ++block)
+    // The test thread is the audio thread.
+    for (int block = 0; hostsDone.load() < numHosts || block < 20; ++block)
     {
-        const auto out = runMono (*processor, noise (256, block));
+        const auto out = runMono (*processor, noise (256, (unsigned)block));
 
         for (int j = 0; j < 256; ++j)
             ASSERT_TRUE (std::isfinite (out.getSample (1, j)));
     }
-
-    stop = true;
 
     for (auto& t : hosts)
         t.join();

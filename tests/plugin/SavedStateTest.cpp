@@ -116,6 +116,18 @@ TEST (SavedState, RefusedBlobsGiveNothing)
          makeBlob ("<VIZERADI><ProductInfo Product=\"roz\"/><Settings/></VIZERADI>")},
         {"no Product attribute", makeBlob ("<VIZERADI><ProductInfo product=\"ROZ\"/><Settings/></VIZERADI>")},
         {"no Settings", makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/></VIZERADI>")},
+        // Found by the fuzz target: malformed UTF-8 carried the framework's parser past the text.
+        {"malformed UTF-8",
+         makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/><Settings/></VIZER\xff\xff\xff\xff"
+                   "ADI>")},
+        {"stray continuation byte",
+         makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/><Settings/>\x80</VIZERADI>")},
+        {"overlong form",
+         makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/><Settings/>\xc0\xaf</VIZERADI>")},
+        {"encoded surrogate",
+         makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/><Settings/>\xed\xa0\x80</VIZERADI>")},
+        {"sequence cut off",
+         makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/><Settings/></VIZERADI>\xe2\x82")},
         {"Settings not a direct child",
          makeBlob ("<VIZERADI><ProductInfo Product=\"ROZ\"/><X><Settings/></X></VIZERADI>")},
     };
@@ -128,6 +140,12 @@ TEST (SavedState, RefusedBlobsGiveNothing)
 
 TEST (SavedState, ReaderFindsElementsInAnyCaseAndPlaceUnderAnyRoot)
 {
+    // Well-formed UTF-8 beyond ASCII is fine.
+    EXPECT_TRUE (
+        readText ("<VIZERADI note=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\"><ProductInfo Product=\"ROZ\"/>"
+                  "<Settings/></VIZERADI>")
+            .has_value());
+
     const auto restored = readText ("<Other><settings Input=\"0.25\"/><Extra/><PRODUCTINFO Product=\"ROZ\" "
                                     "Version=\"9\"/></Other>");
     ASSERT_TRUE (restored.has_value());
