@@ -7,13 +7,14 @@
 include_guard(GLOBAL)
 
 set(ROZ_HOST_LAYERS_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(ROZ_HOST_LAYERS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 # The AAX layer: effect description, AAX classes and the ACF entry points. An object library, so
 # that every entry point lands in the module that links it. It needs createPluginFilter() from the
 # module (or test) that links it.
 file(GLOB _roz_aax_sources CONFIGURE_DEPENDS ${ROZ_HOST_LAYERS_DIR}/aax/*.cpp)
 add_library(roz_aax_layer OBJECT ${_roz_aax_sources})
-target_include_directories(roz_aax_layer PUBLIC ${PROJECT_SOURCE_DIR})
+target_include_directories(roz_aax_layer PUBLIC ${ROZ_HOST_LAYERS_ROOT})
 target_link_libraries(roz_aax_layer PUBLIC juce_modules PRIVATE roz_warnings)
 
 # Puts both layers into the plug-in's VST module:
@@ -26,8 +27,11 @@ function(roz_add_host_layers plugin_target)
         message(FATAL_ERROR "roz_add_host_layers: ${plugin_target} has no VST format target")
     endif()
 
-    target_sources(${vst_target} PRIVATE ${ROZ_HOST_LAYERS_DIR}/vst/VstIdentityLayer.cpp)
-    target_include_directories(${vst_target} PRIVATE ${PROJECT_SOURCE_DIR})
+    set(_layer ${ROZ_HOST_LAYERS_DIR}/vst/VstIdentityLayer.cpp)
+    target_sources(${vst_target} PRIVATE ${_layer})
+    # The FST headers carry #warning notes about their own reverse engineering.
+    set_source_files_properties(${_layer} TARGET_DIRECTORY ${vst_target} PROPERTIES COMPILE_OPTIONS -Wno-cpp)
+    target_include_directories(${vst_target} PRIVATE ${ROZ_HOST_LAYERS_ROOT})
     target_link_libraries(${vst_target} PRIVATE roz_aax_layer roz_warnings)
 
     get_target_property(_client_sources juce::juce_audio_plugin_client_VST INTERFACE_SOURCES)
