@@ -1,9 +1,9 @@
 # The plug-in's own host layers: the AAX stand-in layer (plugin/aax) and the VST 2.4 identity layer
 # (plugin/vst) that sits between the host and JUCE's VST wrapper.
 #
-# Including this file defines the object library `roz_aax_layer`; the plug-in's CMake then calls
-#     roz_add_host_layers(<juce_add_plugin target>)
-# once its VST format target exists.
+# Including this file defines the object library `roz_aax_layer` and the function
+# roz_add_host_layers(<juce_add_plugin target>). Included from plugin/CMakeLists.txt (after
+# juce_add_plugin), it also puts both layers into the plug-in RozBassOverdrive.
 include_guard(GLOBAL)
 
 set(ROZ_HOST_LAYERS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -46,3 +46,7 @@ function(roz_add_host_layers plugin_target)
     target_link_options(${vst_target} PRIVATE "-Wl,--version-script=${_exports}")
     set_property(TARGET ${vst_target} APPEND PROPERTY LINK_DEPENDS ${_exports})
 endfunction()
+
+if(CMAKE_CURRENT_SOURCE_DIR STREQUAL ROZ_HOST_LAYERS_DIR)
+    roz_add_host_layers(RozBassOverdrive)
+endif()

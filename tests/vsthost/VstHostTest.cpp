@@ -73,10 +73,8 @@ TEST_F (VstHost, EffectRecord)
     EXPECT_EQ (record.initialDelay, 0);
     EXPECT_NE (record.processReplacing, nullptr);
 
-    const VstIntPtr declared = effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks;
-    EXPECT_EQ (record.flags & declared, declared);
-    EXPECT_EQ (record.flags & effFlagsIsSynth, 0);
-    EXPECT_EQ (record.flags & effFlagsCanDoubleReplacing, 0);
+    // Editor, replacing processing and chunks; not a synthesiser, no double precision, nothing else.
+    EXPECT_EQ (record.flags, VstIntPtr (effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks));
 }
 
 TEST_F (VstHost, NamesVersionsAndCategory)

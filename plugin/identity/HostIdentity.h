@@ -4,7 +4,7 @@
 
 // Every value by which a host lists, identifies and classifies the plug-in, in one place for the
 // VST 2.4 and the AAX host layers.
-namespace RozIdentity
+namespace RozHostIdentity
 {
 // A four-character code: a 32-bit number with the first character in the most significant byte.
 constexpr std::uint32_t fourCharCode (const char (&code)[5])
@@ -62,4 +62,4 @@ constexpr bool isSupportedChannelConfiguration (int numInputs, int numOutputs)
 
     return false;
 }
-} // namespace RozIdentity
+} // namespace RozHostIdentity
