@@ -1,5 +1,7 @@
 #include "engine/OpAmpStages.h"
 
+#include "support/FailingAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,92 +13,8 @@
 #include <new>
 #include <vector>
 
-// ---------------------------------------------------------------------------------------------
-// Replaceable global allocation functions with a failure switch, to show that a stage whose table
-// cannot be allocated throws std::bad_alloc and leaks nothing. They replace operator new/delete
-// for the whole engine_tests executable; disarmed they are plain malloc/free (every form is
-// replaced, so sanitizers see matching pairs).
-namespace
-{
-std::atomic<long> allocationsBeforeFailure{-1}; // -1: never fail
-std::atomic<long> liveBlocks{0};
-
-void* allocate (std::size_t n)
-{
-    long left = allocationsBeforeFailure.load();
-    while (left >= 0)
-    {
-        if (left == 0)
-        {
-            allocationsBeforeFailure = -1;
-            return nullptr;
-        }
-        if (allocationsBeforeFailure.compare_exchange_weak (left, left - 1))
-            break;
-    }
-    void* p = std::malloc (n == 0 ? 1 : n);
-    if (p != nullptr)
-        ++liveBlocks;
-    return p;
-}
-
-void release (void* p) noexcept
-{
-    if (p == nullptr)
-        return;
-    --liveBlocks;
-    std::free (p);
-}
-
-void* allocateOrThrow (std::size_t n)
-{
-    if (void* p = allocate (n))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t n)
-{
-    return allocateOrThrow (n);
-}
-void* operator new[] (std::size_t n)
-{
-    return allocateOrThrow (n);
-}
-void* operator new (std::size_t n, const std::nothrow_t&) noexcept
-{
-    return allocate (n);
-}
-void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
-{
-    return allocate (n);
-}
-void operator delete (void* p) noexcept
-{
-    release (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    release (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    release (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    release (p);
-}
-void operator delete (void* p, const std::nothrow_t&) noexcept
-{
-    release (p);
-}
-void operator delete[] (void* p, const std::nothrow_t&) noexcept
-{
-    release (p);
-}
-// ---------------------------------------------------------------------------------------------
+using testalloc::allocationsBeforeFailure;
+using testalloc::liveAllocations;
 
 namespace
 {
@@ -347,7 +265,7 @@ TEST (OpAmpStage, TableAllocationFailureThrowsAndLeaksNothing)
     // Fail the first allocation (the table record), then the second (its points).
     for (long failAt : {0L, 1L})
     {
-        const long liveBefore = liveBlocks.load();
+        const long liveBefore = liveAllocations.load();
         bool threw = false;
         allocationsBeforeFailure = failAt;
         try
@@ -359,17 +277,17 @@ TEST (OpAmpStage, TableAllocationFailureThrowsAndLeaksNothing)
             threw = true;
         }
         allocationsBeforeFailure = -1;
-        const long liveAfter = liveBlocks.load();
+        const long liveAfter = liveAllocations.load();
         EXPECT_TRUE (threw) << "failing allocation " << failAt;
         EXPECT_EQ (liveAfter, liveBefore) << "failing allocation " << failAt;
     }
 
     // Building and destroying a stage releases both blocks.
-    const long liveBefore = liveBlocks.load();
+    const long liveBefore = liveAllocations.load();
     {
         PresenceStage stage;
-        const long liveWithStage = liveBlocks.load();
+        const long liveWithStage = liveAllocations.load();
         EXPECT_EQ (liveWithStage, liveBefore + 2);
     }
-    EXPECT_EQ (liveBlocks.load(), liveBefore);
+    EXPECT_EQ (liveAllocations.load(), liveBefore);
 }
