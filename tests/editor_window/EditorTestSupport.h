@@ -65,10 +65,15 @@ inline void runMessagesFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// The processor's refresh timer ticks at 30 Hz: four periods serve a pending refresh.
-inline void runUntilRefreshed()
+// Serves the message loop until the processor's refresh, asked for by the last block, has run on
+// the message thread (its timer ticks at 30 Hz; two seconds is a generous bound).
+inline void runUntilRefreshed (const RozAudioProcessor& p)
 {
-    runMessagesFor (140);
+    EXPECT_TRUE (p.isEditorRefreshPending()) << "the block asked for no refresh";
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    while (p.isEditorRefreshPending() && juce::Time::getMillisecondCounter() < deadline)
+        runMessagesFor (5);
+    EXPECT_FALSE (p.isEditorRefreshPending());
 }
 
 // Each knob and the quality switch with the index of the parameter it sets.

@@ -195,7 +195,7 @@ TEST_F (EditorWindowTest, HostChangeAndRestoreMoveTheControlsThroughTheRefreshAn
     processor.getParameters()[ParameterIndex::bypass]->setValue (1.0f);
     processor.drainTasks();
     const auto afterHost = plugin->parameterValues();
-    runUntilRefreshed();
+    runUntilRefreshed (processor);
 
     EXPECT_NEAR (editor.driveKnob->getValue(), 0.8, grid / 2);
     EXPECT_EQ (editor.activeLed->getValue(), 0.0);
@@ -211,7 +211,7 @@ TEST_F (EditorWindowTest, HostChangeAndRestoreMoveTheControlsThroughTheRefreshAn
     processor.setStateInformation (saved.getData(), (int)saved.getSize());
     processor.drainTasks();
     const auto afterRestore = plugin->parameterValues();
-    runUntilRefreshed();
+    runUntilRefreshed (processor);
 
     EXPECT_NEAR (editor.trebleKnob->getValue(), 0.25, grid / 2);
     EXPECT_NEAR (editor.driveKnob->getValue(),
@@ -225,7 +225,7 @@ TEST_F (EditorWindowTest, RefreshAfterTheWindowClosedTouchesNothing)
     plugin->editor.reset();
     processor.getParameters()[ParameterIndex::drive]->setValue (0.3f);
     processor.drainTasks();
-    runUntilRefreshed();
+    runUntilRefreshed (processor);
     EXPECT_NEAR (plugin->parameter (ParameterIndex::drive).getValueNormalized(), 0.3, 1e-6);
 }
 
@@ -246,7 +246,7 @@ TEST_F (EditorWindowTest, TwoInstancesStayIndependent)
     second.processor.getParameters()[ParameterIndex::output]->setValue (0.1f);
     second.processor.drainTasks();
     const auto firstDrive = editor.driveKnob->getValue();
-    runUntilRefreshed();
+    runUntilRefreshed (second.processor);
 
     EXPECT_NEAR (second.editor->outputKnob->getValue(), 0.1, grid / 2);
     EXPECT_EQ (plugin->parameterValues(), firstBefore);
