@@ -99,9 +99,13 @@ TEST_F (EditorWindowTest, DraggingAKnobSetsOnlyItsOwnParameterToItsPosition)
         EXPECT_EQ (control->getValue(), gridPoint (40 * step));
         EXPECT_NEAR (plugin->parameter (index).getValueNormalized(), gridPoint (40 * step), 1e-12) << index;
         for (int other = 0; other < ParameterIndex::count; ++other)
+        {
             if (other != index)
+            {
                 EXPECT_EQ (plugin->parameter (other).getValue(), others[(size_t)other])
                     << index << " moved " << other;
+            }
+        }
     }
 
     // A drag sets the parameter continuously, at every move.
