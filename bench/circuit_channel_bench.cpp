@@ -29,11 +29,13 @@ static void BM_CircuitChannelProcessSample (benchmark::State& state)
         }
     }
 
-    const double samples = (double) state.iterations() * (double) block.size();
-    state.SetItemsProcessed ((int64_t) samples);
-    state.counters["time_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double samples = (double)state.iterations() * (double)block.size();
+    state.SetItemsProcessed ((int64_t)samples);
+    state.counters["time_per_sample"] =
+        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // Real-time factor at 48 kHz, 4x: seconds of audio per CPU second, 192000 circuit samples a second.
-    state.counters["realtime_48k_4x"] = benchmark::Counter (samples / (48000.0 * 4.0), benchmark::Counter::kIsRate);
+    state.counters["realtime_48k_4x"] =
+        benchmark::Counter (samples / (48000.0 * 4.0), benchmark::Counter::kIsRate);
 }
 BENCHMARK (BM_CircuitChannelProcessSample);
 

@@ -37,9 +37,9 @@ struct CircuitChannel
     DriveStage driveStage;
     ToneStack toneStack;
 
-    double sampleRate = 0.0;   // oversampled rate last given to prepare()
+    double sampleRate = 0.0; // oversampled rate last given to prepare()
     double workingSample = 0.0;
-    double drySample = 0.0;    // the signal after the input high-pass, the clean side of the blend
+    double drySample = 0.0; // the signal after the input high-pass, the clean side of the blend
 
     // Leaves the stages unprepared: call prepare() and then applyChangedControls() before the
     // first processSample().

@@ -26,7 +26,7 @@ void bilinearTransform (const double (&analogB)[m + 1], const double (&analogA)[
     for (int k = 0; k <= m; ++k)
     {
         // c(k, 0..m): expand (1 - z^-1)^k (1 + z^-1)^(m-k) one factor at a time.
-        double c[m + 1] = { 1.0 };
+        double c[m + 1] = {1.0};
         for (int factor = 0; factor < m; ++factor)
         {
             const double sign = factor < k ? -1.0 : 1.0;
@@ -79,59 +79,55 @@ inline void processDirectFormI (double& sample, double (&y)[m], double (&x)[m], 
 
     sample = y0;
 }
+
+// The state and digital coefficients of an order-m filter, newest history entry first.
+template <int m>
+struct DirectFormIFilter
+{
+    static constexpr int order = m;
+
+    double y[m] = {};     // y[n-1] ... y[n-m]
+    double x[m] = {};     // x[n-1] ... x[n-m], offset included
+    double b[m + 1] = {}; // B0 ... Bm
+    double a[m] = {};     // A1 ... Am
+    double invA0 = 0.0;
+
+    void process (double& sample) { processDirectFormI (sample, y, x, b, a, invA0); }
+};
 } // namespace rcfilter
 
 // Passive bridged capacitor-resistor ladder ahead of the op-amp stages: blocks DC, cuts the low
 // mids (about -19 dB near 1 kHz) and passes the highs at unity gain.
 //   Ca in-A, Ca A-B, Ca B-M, Ca M-out, Ra A-gnd, Rb B-gnd, Rc in-M (bridge), Rc out-gnd.
-struct FourthOrderRcFilter
+struct FourthOrderRcFilter : rcfilter::DirectFormIFilter<4>
 {
-    static constexpr int order = 4;
     static constexpr double Ra = 2.2e3;
     static constexpr double Rb = 22e3;
     static constexpr double Rc = 100e3;
     static constexpr double Ca = 22e-9;
 
-    double y[order] = {};     // y[n-1] ... y[n-4]
-    double x[order] = {};     // x[n-1] ... x[n-4], offset included
-    double b[order + 1] = {}; // B0 ... B4
-    double a[order] = {};     // A1 ... A4
-    double invA0 = 0.0;
-
     // Computes the coefficients for the rate and clears the histories.
     void prepare (double sampleRate);
-
-    void process (double& sample) { rcfilter::processDirectFormI (sample, y, x, b, a, invA0); }
 };
 
 // Resistive divider into a unity-gain Sallen-Key low-pass (ideal op-amp follower, + input at Y):
 //   Ra in-P, Rb P-gnd, Rb P-X, C2 + Ra in series X-gnd, Rb X-Y, C1 X-out, C3 Y-gnd.
 // DC gain 22/32; poles include a complex pair near 5.8 kHz.
-struct ThirdOrderRcFilterA
+struct ThirdOrderRcFilterA : rcfilter::DirectFormIFilter<3>
 {
-    static constexpr int order = 3;
     static constexpr double Ra = 10e3;
     static constexpr double Rb = 22e3;
     static constexpr double C1 = 10e-9;
     static constexpr double C2 = 47e-9;
     static constexpr double C3 = 470e-12;
 
-    double y[order] = {};
-    double x[order] = {};
-    double b[order + 1] = {};
-    double a[order] = {};
-    double invA0 = 0.0;
-
     void prepare (double sampleRate);
-
-    void process (double& sample) { rcfilter::processDirectFormI (sample, y, x, b, a, invA0); }
 };
 
 // Passive bridged-T followed by an RC low-pass; its zeros are a complex pair near 424 Hz.
 //   C3 in-M, C2 M-N, R1 M-gnd, R2 in-N (bridge), R3 N-Q, R4 Q-out, C1 out-gnd.
-struct ThirdOrderRcFilterB
+struct ThirdOrderRcFilterB : rcfilter::DirectFormIFilter<3>
 {
-    static constexpr int order = 3;
     static constexpr double R1 = 6.2e3;
     static constexpr double R2 = 22e3;
     static constexpr double R3 = 33e3;
@@ -140,13 +136,5 @@ struct ThirdOrderRcFilterB
     static constexpr double C2 = 47e-9;
     static constexpr double C3 = 22e-9;
 
-    double y[order] = {};
-    double x[order] = {};
-    double b[order + 1] = {};
-    double a[order] = {};
-    double invA0 = 0.0;
-
     void prepare (double sampleRate);
-
-    void process (double& sample) { rcfilter::processDirectFormI (sample, y, x, b, a, invA0); }
 };

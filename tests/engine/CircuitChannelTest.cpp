@@ -29,7 +29,7 @@ int runUntilSettled (CircuitChannel& c, int limit = 100000)
 {
     for (int n = 0; n < limit; ++n)
     {
-        if (! gliding (c))
+        if (!gliding (c))
             return n;
         double s = 0.0;
         c.processSample (s);
@@ -51,9 +51,9 @@ std::vector<double> render (CircuitChannel& c, const std::vector<double>& in)
 
 std::vector<double> sine (double freq, double amp, int n, double fs = rate)
 {
-    std::vector<double> v ((size_t) n);
+    std::vector<double> v ((size_t)n);
     for (int i = 0; i < n; ++i)
-        v[(size_t) i] = amp * std::sin (2.0 * M_PI * freq * i / fs);
+        v[(size_t)i] = amp * std::sin (2.0 * M_PI * freq * i / fs);
     return v;
 }
 
@@ -72,10 +72,11 @@ TEST (CircuitChannel, ConstructionSetsInitialControls)
         double value;
         bool changed;
     };
-    const Row rows[] = { { CircuitChannel::inputGainControl, 1.0, true }, { CircuitChannel::outputControl, 0.094999999986, true },
-                         { CircuitChannel::bassControl, 0.5, true },      { CircuitChannel::trebleControl, 0.5, true },
-                         { CircuitChannel::driveControl, 0.5, true },     { CircuitChannel::presenceControl, 0.5, true },
-                         { CircuitChannel::blendControl, 0.0, false } };
+    const Row rows[] = {
+        {CircuitChannel::inputGainControl, 1.0, true}, {CircuitChannel::outputControl, 0.094999999986, true},
+        {CircuitChannel::bassControl, 0.5, true},      {CircuitChannel::trebleControl, 0.5, true},
+        {CircuitChannel::driveControl, 0.5, true},     {CircuitChannel::presenceControl, 0.5, true},
+        {CircuitChannel::blendControl, 0.0, false}};
     for (const auto& r : rows)
     {
         EXPECT_NEAR (c.controls[r.index].value, r.value, 1e-12) << "record " << r.index;
@@ -93,7 +94,7 @@ TEST (CircuitChannel, PrepareSetsUpTheHighPasses)
     {
         const RcHighPass& hp;
         double cutoff;
-    } filters[] = { { c->inputHighPass, 7.162 }, { c->blendHighPass, 15.0 }, { c->outputHighPass, 13.386 } };
+    } filters[] = {{c->inputHighPass, 7.162}, {c->blendHighPass, 15.0}, {c->outputHighPass, 13.386}};
     for (const auto& f : filters)
     {
         EXPECT_EQ (f.hp.cutoff, f.cutoff);
@@ -106,7 +107,7 @@ TEST (CircuitChannel, PrepareSetsUpTheHighPasses)
 TEST (CircuitChannel, BlocksDc)
 {
     auto c = preparedChannel();
-    std::vector<double> dc ((size_t) rate * 2, 0.1);
+    std::vector<double> dc ((size_t)rate * 2, 0.1);
     const auto out = render (*c, dc);
     double tail = 0.0;
     for (size_t i = out.size() - 1000; i < out.size(); ++i)
@@ -137,7 +138,7 @@ TEST (CircuitChannel, BlendAtOneIsTheCleanSignalOnly)
     // With the pot at the clean end the driven side is cut off, so Drive cannot matter.
     const auto in = sine (110.0, 0.5, 20000);
     std::vector<double> outs[2];
-    const double drives[] = { 0.0, 1.0 };
+    const double drives[] = {0.0, 1.0};
     for (int k = 0; k < 2; ++k)
     {
         auto c = preparedChannel();
@@ -174,7 +175,8 @@ TEST (CircuitChannel, ToneStackGlideFromConstructionSettles)
     // The coefficients approach their targets by a factor 0.999 per sample from zero.
     EXPECT_NEAR (n, 17500, 500);
     for (int i = 0; i < 14; ++i)
-        EXPECT_NEAR (c->toneStack.current[i], c->toneStack.targets[i], std::abs (c->toneStack.targets[i]) * 1e-6 + 1e-20);
+        EXPECT_NEAR (c->toneStack.current[i], c->toneStack.targets[i],
+                     std::abs (c->toneStack.targets[i]) * 1e-6 + 1e-20);
 }
 
 TEST (CircuitChannel, RetargetDuringGlideAndRateChangeAloneGlide)
@@ -226,12 +228,12 @@ TEST (CircuitChannel, ApplyChangedControlsSetsUpOnlyChangedStages)
         bool blend, drive, presence, tone;
     };
     const Case cases[] = {
-        { CircuitChannel::outputControl, true, false, false, false },
-        { CircuitChannel::blendControl, true, false, false, false },
-        { CircuitChannel::driveControl, false, true, false, false },
-        { CircuitChannel::presenceControl, false, false, true, false },
-        { CircuitChannel::bassControl, false, false, false, true },
-        { CircuitChannel::trebleControl, false, false, false, true },
+        {CircuitChannel::outputControl, true, false, false, false},
+        {CircuitChannel::blendControl, true, false, false, false},
+        {CircuitChannel::driveControl, false, true, false, false},
+        {CircuitChannel::presenceControl, false, false, true, false},
+        {CircuitChannel::bassControl, false, false, false, true},
+        {CircuitChannel::trebleControl, false, false, false, true},
     };
     for (const auto& k : cases)
     {
@@ -261,17 +263,17 @@ TEST (CircuitChannel, SilenceAfterSignalLeavesNoDenormals)
         double s = noise (rng);
         c->processSample (s);
     }
-    for (int i = 0; i < (int) rate * 20; ++i)
+    for (int i = 0; i < (int)rate * 20; ++i)
     {
         double s = 0.0;
         c->processSample (s);
         ASSERT_FALSE (isDenormal (s)) << i;
     }
 
-    std::vector<double> state = { c->workingSample, c->drySample, c->blendNetwork.output, c->blendNetwork.seriesNode,
-                                  c->blendNetwork.state };
-    for (const RcHighPass* hp : { &c->inputHighPass, &c->blendHighPass, &c->outputHighPass })
-        state.insert (state.end(), { hp->input, hp->output, hp->state });
+    std::vector<double> state = {c->workingSample, c->drySample, c->blendNetwork.output,
+                                 c->blendNetwork.seriesNode, c->blendNetwork.state};
+    for (const RcHighPass* hp : {&c->inputHighPass, &c->blendHighPass, &c->outputHighPass})
+        state.insert (state.end(), {hp->input, hp->output, hp->state});
     state.insert (state.end(), std::begin (c->fourthOrderFilter.x), std::end (c->fourthOrderFilter.x));
     state.insert (state.end(), std::begin (c->fourthOrderFilter.y), std::end (c->fourthOrderFilter.y));
     state.insert (state.end(), std::begin (c->thirdOrderFilterA.x), std::end (c->thirdOrderFilterA.x));
@@ -279,11 +281,13 @@ TEST (CircuitChannel, SilenceAfterSignalLeavesNoDenormals)
     state.insert (state.end(), std::begin (c->thirdOrderFilterB.x), std::end (c->thirdOrderFilterB.x));
     state.insert (state.end(), std::begin (c->thirdOrderFilterB.y), std::end (c->thirdOrderFilterB.y));
     const auto& f = c->toneStack.filter;
-    state.insert (state.end(), { f.s1, f.s2, f.s3, f.s4, f.s5, f.s6 });
-    state.insert (state.end(), { c->presenceStage.vin, c->presenceStage.vMinus, c->presenceStage.vOut, c->presenceStage.vLeg,
-                                 c->presenceStage.vAmp, c->presenceStage.s1, c->presenceStage.s2, c->presenceStage.s3 });
-    state.insert (state.end(), { c->driveStage.vin, c->driveStage.vMinus, c->driveStage.vOut, c->driveStage.vLeg,
-                                 c->driveStage.vAmp, c->driveStage.s1, c->driveStage.s2, c->driveStage.s3 });
+    state.insert (state.end(), {f.s1, f.s2, f.s3, f.s4, f.s5, f.s6});
+    state.insert (state.end(), {c->presenceStage.vin, c->presenceStage.vMinus, c->presenceStage.vOut,
+                                c->presenceStage.vLeg, c->presenceStage.vAmp, c->presenceStage.s1,
+                                c->presenceStage.s2, c->presenceStage.s3});
+    state.insert (state.end(),
+                  {c->driveStage.vin, c->driveStage.vMinus, c->driveStage.vOut, c->driveStage.vLeg,
+                   c->driveStage.vAmp, c->driveStage.s1, c->driveStage.s2, c->driveStage.s3});
     for (size_t i = 0; i < state.size(); ++i)
         EXPECT_FALSE (isDenormal (state[i])) << "state value " << i << " = " << state[i];
 }

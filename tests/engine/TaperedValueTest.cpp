@@ -18,8 +18,8 @@ TEST (TaperedValue, AudioTaperTable)
     {
         double in, expected;
     };
-    const Case cases[] = { { 0.0, 0.0 },     { 0.25, 0.0338 }, { 0.5, 0.094999999986 }, { 0.75, 0.2395 },
-                           { 1.0, 1.0 },     { 1.3, 1.0 },     { -0.2, 0.0 } };
+    const Case cases[] = {{0.0, 0.0}, {0.25, 0.0338}, {0.5, 0.094999999986}, {0.75, 0.2395}, {1.0, 1.0},
+                          {1.3, 1.0}, {-0.2, 0.0}};
     for (const auto& c : cases)
     {
         auto t = audio();
@@ -38,7 +38,7 @@ TEST (TaperedValue, LinearIsUnclampedAndTwoSegmentMeetsAtPointOne)
     TaperedValue two;
     two.twoSegmentTaper = true;
     two.audioTaper = true; // ignored while the two-segment taper is set
-    for (double x : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+    for (double x : {0.0, 0.25, 0.5, 0.75, 1.0})
     {
         two.setValue (x);
         EXPECT_NEAR (two.value, x < 0.5 ? 0.2 * x : 1.8 * x - 0.8, 1e-15);

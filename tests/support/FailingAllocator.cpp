@@ -4,14 +4,14 @@
 #include <new>
 
 // The replacement pairs malloc with free itself; GCC cannot see that operator new is replaced.
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
 namespace testalloc
 {
-std::atomic<long> allocationsBeforeFailure { -1 };
-std::atomic<long> liveAllocations { 0 };
+std::atomic<long> allocationsBeforeFailure{-1};
+std::atomic<long> liveAllocations{0};
 } // namespace testalloc
 
 namespace
@@ -51,13 +51,43 @@ void* allocateOrThrow (std::size_t n)
 }
 } // namespace
 
-void* operator new (std::size_t n) { return allocateOrThrow (n); }
-void* operator new[] (std::size_t n) { return allocateOrThrow (n); }
-void* operator new (std::size_t n, const std::nothrow_t&) noexcept { return allocate (n); }
-void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept { return allocate (n); }
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+void* operator new (std::size_t n)
+{
+    return allocateOrThrow (n);
+}
+void* operator new[] (std::size_t n)
+{
+    return allocateOrThrow (n);
+}
+void* operator new (std::size_t n, const std::nothrow_t&) noexcept
+{
+    return allocate (n);
+}
+void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
+{
+    return allocate (n);
+}
+void operator delete (void* p) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    release (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    release (p);
+}
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    release (p);
+}

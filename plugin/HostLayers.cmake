@@ -1,0 +1,52 @@
+# The plug-in's own host layers: the AAX stand-in layer (plugin/aax) and the VST 2.4 identity layer
+# (plugin/vst) that sits between the host and JUCE's VST wrapper.
+#
+# Including this file defines the object library `roz_aax_layer` and the function
+# roz_add_host_layers(<juce_add_plugin target>). Included from plugin/CMakeLists.txt (after
+# juce_add_plugin), it also puts both layers into the plug-in RozBassOverdrive.
+include_guard(GLOBAL)
+
+set(ROZ_HOST_LAYERS_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(ROZ_HOST_LAYERS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+# The AAX layer: effect description, AAX classes and the ACF entry points. An object library, so
+# that every entry point lands in the module that links it. It needs createPluginFilter() from the
+# module (or test) that links it.
+file(GLOB _roz_aax_sources CONFIGURE_DEPENDS ${ROZ_HOST_LAYERS_DIR}/aax/*.cpp)
+add_library(roz_aax_layer OBJECT ${_roz_aax_sources})
+target_include_directories(roz_aax_layer PUBLIC ${ROZ_HOST_LAYERS_ROOT})
+target_link_libraries(roz_aax_layer PUBLIC juce_modules PRIVATE roz_warnings)
+
+# Puts both layers into the plug-in's VST module:
+# - JUCE's VST entry point is compiled under the name rozJuceVSTPluginMain; our VSTPluginMain calls
+#   it and puts the identity layer's dispatcher in front of JUCE's;
+# - the module exports exactly VSTPluginMain and the ACF entry points.
+function(roz_add_host_layers plugin_target)
+    set(vst_target ${plugin_target}_VST)
+    if(NOT TARGET ${vst_target})
+        message(FATAL_ERROR "roz_add_host_layers: ${plugin_target} has no VST format target")
+    endif()
+
+    set(_layer ${ROZ_HOST_LAYERS_DIR}/vst/VstIdentityLayer.cpp)
+    target_sources(${vst_target} PRIVATE ${_layer})
+    # The FST headers carry #warning notes about their own reverse engineering.
+    set_source_files_properties(${_layer} TARGET_DIRECTORY ${vst_target} PROPERTIES COMPILE_OPTIONS -Wno-cpp)
+    target_include_directories(${vst_target} PRIVATE ${ROZ_HOST_LAYERS_ROOT})
+    target_link_libraries(${vst_target} PRIVATE roz_aax_layer roz_warnings)
+
+    get_target_property(_client_sources juce::juce_audio_plugin_client_VST INTERFACE_SOURCES)
+    list(FILTER _client_sources INCLUDE REGEX "juce_audio_plugin_client_VST2\\.cpp$")
+    if(NOT _client_sources)
+        message(FATAL_ERROR "roz_add_host_layers: JUCE's VST client source not found")
+    endif()
+    set_source_files_properties(${_client_sources} TARGET_DIRECTORY ${vst_target}
+        PROPERTIES COMPILE_DEFINITIONS "VSTPluginMain=rozJuceVSTPluginMain")
+
+    set(_exports ${ROZ_HOST_LAYERS_DIR}/vst/exports.map)
+    target_link_options(${vst_target} PRIVATE "-Wl,--version-script=${_exports}")
+    set_property(TARGET ${vst_target} APPEND PROPERTY LINK_DEPENDS ${_exports})
+endfunction()
+
+if(CMAKE_CURRENT_SOURCE_DIR STREQUAL ROZ_HOST_LAYERS_DIR)
+    roz_add_host_layers(RozBassOverdrive)
+endif()

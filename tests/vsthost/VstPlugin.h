@@ -1,0 +1,86 @@
+#pragma once
+
+// A minimal VST 2.4 host on the FST headers: loads a plug-in module as a host does (dlopen,
+// VSTPluginMain, the dispatcher) and keeps one effect open. No JUCE here on purpose: the plug-in
+// is seen only through the binary interface.
+
+#define FST_DONT_DEPRECATE_UNKNOWN 1
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <string>
+#include <vector>
+
+namespace vsthost
+{
+// What the host answers to the plug-in's callbacks, and what it heard from it.
+struct HostState
+{
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+    std::vector<std::pair<int, float>> automation;
+};
+
+HostState& hostState();
+VstIntPtr hostCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+
+// The loaded module; unloaded when destroyed.
+class Module
+{
+public:
+    explicit Module (const std::string& path);
+    ~Module();
+
+    bool isLoaded() const { return handle != nullptr; }
+    const std::string& getError() const { return error; }
+    void* symbol (const char* name) const;
+    // VSTPluginMain, or null when the module has none.
+    AEffect* (*getEntry() const) (audioMasterCallback);
+
+    Module (const Module&) = delete;
+    Module& operator= (const Module&) = delete;
+
+private:
+    void* handle = nullptr;
+    std::string error;
+};
+
+// One effect instance: opened with effOpen, closed with effClose.
+class Effect
+{
+public:
+    explicit Effect (const Module& module);
+    ~Effect();
+
+    AEffect* get() const { return effect; }
+    AEffect* operator->() const { return effect; }
+
+    VstIntPtr dispatch (int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                        float opt = 0.0f) const
+    {
+        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+
+    // A string query into a buffer of `capacity` bytes pre-filled with a marker: the answer, the
+    // text and the number of bytes the plug-in wrote.
+    struct StringAnswer
+    {
+        VstIntPtr result;
+        std::string text;
+        size_t bytesWritten;
+    };
+    StringAnswer queryString (int opcode, int index = 0, size_t capacity = 256) const;
+
+    VstIntPtr canDo (const char* capability) const;
+    bool setSpeakers (int numInputs, int numOutputs) const;
+
+    // Sample rate, block size and resume, as a host does before playing.
+    void startPlaying (double sampleRate, int blockSize) const;
+    void stopPlaying() const;
+
+    Effect (const Effect&) = delete;
+    Effect& operator= (const Effect&) = delete;
+
+private:
+    AEffect* effect = nullptr;
+};
+} // namespace vsthost
