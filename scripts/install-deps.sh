@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${ROZ_TEST_DEPS:-0}" = "1" ]; then
-    packages+=(clang libclang-rt-14-dev python3)
+    packages+=(clang libclang-rt-14-dev python3 xvfb twm imagemagick)
 fi
 missing=()
 for p in "${packages[@]}"; do

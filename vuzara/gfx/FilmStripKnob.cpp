@@ -1,0 +1,72 @@
+#include "vuzara/gfx/FilmStripKnob.h"
+
+namespace vuzara::gfx
+{
+FilmStripKnob::FilmStripKnob (juce::Image strip, int frames)
+    : filmStrip (std::move (strip))
+    , numFrames (frames)
+    , frameWidth (filmStrip.getWidth())
+    , frameHeight (filmStrip.getHeight() / frames)
+{
+    applySharedSliderSetup();
+}
+
+FilmStripKnob::~FilmStripKnob() = default;
+
+void FilmStripKnob::mouseDown (const juce::MouseEvent& event)
+{
+    juce::Slider::mouseDown (event);
+    showAutomationMenu (event, *this);
+
+    if (event.mods.isRightButtonDown() && hasPopupMenu && popupMenu != nullptr)
+    {
+        const auto result = popupMenu->show();
+
+        // Called with 0 too: the menu was dismissed.
+        if (onPopupResult)
+            onPopupResult (result);
+    }
+}
+
+void FilmStripKnob::mouseDrag (const juce::MouseEvent& event)
+{
+    if (mouseEnabled && isEnabled())
+        juce::Slider::mouseDrag (event);
+}
+
+void FilmStripKnob::mouseUp (const juce::MouseEvent& event)
+{
+    juce::Slider::mouseUp (event);
+}
+
+void FilmStripKnob::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (mouseEnabled && resetOnDoubleClick)
+        setValue ((double)resetValue, juce::sendNotificationAsync);
+}
+
+void FilmStripKnob::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (mouseEnabled)
+        juce::Slider::mouseWheelMove (event, wheel);
+}
+
+void FilmStripKnob::paint (juce::Graphics& g)
+{
+    drawFilmStripFrame (g, filmStrip, numFrames, frameWidth, frameHeight);
+}
+
+std::unique_ptr<FilmStripKnob> createFilmStripKnob (juce::Slider::Listener* listener, int x, int y,
+                                                    juce::Image strip, int numFrames)
+{
+    auto knob = std::make_unique<FilmStripKnob> (std::move (strip), numFrames);
+    knob->setBounds (x, y, knob->frameWidth, knob->frameHeight);
+    knob->setValue (0.0, juce::dontSendNotification);
+
+    // The framework's listener list adds a listener only once.
+    if (listener != nullptr)
+        knob->addListener (listener);
+
+    return knob;
+}
+} // namespace vuzara::gfx
