@@ -1,5 +1,7 @@
 #include "plugin/RozAudioProcessor.h"
 
+#include "editor/RozAudioProcessorEditor.h"
+
 #include "plugin/ParameterTable.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/SavedState.h"
@@ -340,9 +342,7 @@ bool RozAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* RozAudioProcessor::createEditor()
 {
-    // Until the product's own window exists, the framework's generic editor lists the nine
-    // host parameters.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new RozAudioProcessorEditor (*this);
 }
 
 bool RozAudioProcessor::hasEditor() const
