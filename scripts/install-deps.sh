@@ -9,6 +9,8 @@ packages=(
 )
 if [ "${ROZ_TEST_DEPS:-0}" = "1" ]; then
     packages+=(clang libclang-rt-14-dev python3 xvfb twm imagemagick)
+    # A third-party VST 2.4 host for the Ardour test: its headless Lua interpreter, ardour7-lua.
+    packages+=(ardour)
 fi
 missing=()
 for p in "${packages[@]}"; do
