@@ -99,6 +99,7 @@ int main (int argc, char** argv)
     processor->releaseResources();
 
     std::ofstream file (argv[4], std::ios::binary | std::ios::trunc);
-    file.write (reinterpret_cast<const char*> (output.data()), std::streamsize (sizeof (float) * output.size()));
+    file.write (reinterpret_cast<const char*> (output.data()),
+                std::streamsize (sizeof (float) * output.size()));
     return file.good() ? 0 : 1;
 }

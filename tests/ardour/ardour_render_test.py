@@ -21,8 +21,9 @@ import time
 RATE = 48000
 LENGTH = RATE  # one second
 BLOCK = 256  # the session's engine block length
-# The circuit starts away from its resting point and settles within a fraction of a second of
-# silence; in Ardour the plug-in has run on silence for a second before each pass.
+# A new instance plays its first block with the circuits prepared for its initial rate (they
+# follow the host's rate from the next block on) and then settles; in Ardour the plug-in has run
+# on silence for a second before each pass, so the reference plays a second of silence first.
 PREROLL = RATE
 EXPECTED_NAMES = ["Input", "Level", "Drive", "Low", "High", "Presence", "Blend", "Bypass", "Quality"]
 DRIVE_INDEX = 2
