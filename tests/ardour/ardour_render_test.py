@@ -26,6 +26,8 @@ BLOCK = 256  # the session's engine block length
 # on silence for a second before each pass, so the reference plays a second of silence first.
 PREROLL = RATE
 EXPECTED_NAMES = ["Input", "Level", "Drive", "Low", "High", "Presence", "Blend", "Bypass", "Quality"]
+# The host's normalised values of the defaults: the six knobs at mid travel, the rest at zero.
+EXPECTED_DEFAULTS = [0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.0, 0.0, 0.0]
 DRIVE_INDEX = 2
 CHANGED_DRIVE = 0.9  # normalised; the default is 0.5
 # Ardour and the direct rendering run the same float arithmetic on the same samples; this allows
@@ -153,10 +155,16 @@ def run(args):
         return 1
 
     # What Ardour reports of the plug-in.
-    names = [line.split(" ", 2)[2] for line in lines if line.startswith("PARAMETER ")]
-    print("Ardour reports %d parameters: %s" % (len(names), ", ".join(names)))
+    reported = [line.split(" ", 3)[2:] for line in lines if line.startswith("PARAMETER ")]
+    names = [name for _, name in reported]
+    values = [float(value) for value, _ in reported]
+    print("Ardour reports %d parameters: %s" % (len(names), ", ".join(
+        "%s %g" % (name, value) for name, value in zip(names, values))))
     checks.check("PARAMETERS 9" in lines, "Ardour counts nine parameters")
     checks.check(names == EXPECTED_NAMES, "the parameters are named %s" % ", ".join(EXPECTED_NAMES))
+    checks.check(len(values) == len(EXPECTED_DEFAULTS)
+                 and all(abs(v - d) <= 1e-6 for v, d in zip(values, EXPECTED_DEFAULTS)),
+                 "the parameters start at their defaults")
     for line in lines:
         if line.startswith("LATENCY ") or line.startswith("CHANGED "):
             print(line)

@@ -1,7 +1,7 @@
 -- Plays a stereo file through a track of a headless session three times and records what comes
 -- out of the track's processors: with no plug-in (the harness alone), through the plug-in at its
 -- defaults, and after one parameter change. Prints the plug-in's parameters as
--- "PARAMETER <index> <name>".
+-- "PARAMETER <index> <value> <name>".
 --
 -- Arguments: <session folder> <input file> <output folder> <plug-in name> <index> <value>
 -- The input and the recordings (<output folder>/<pass>.raw) hold the two channels one after the
@@ -110,7 +110,8 @@ assert (track:add_processor_by_index (plugin, 1, nil, true) == 0, "plug-in not a
 local instance = plugin:to_insert ():plugin (0)
 print ("PARAMETERS " .. instance:parameter_count ())
 for i = 0, instance:parameter_count () - 1 do
-	print ("PARAMETER " .. i .. " " .. instance:parameter_label (i))
+	print (string.format ("PARAMETER %d %.6f %s", i, ARDOUR.LuaAPI.get_processor_param (plugin, i),
+		instance:parameter_label (i)))
 end
 print ("LATENCY " .. plugin:signal_latency ())
 render ("plugin")
