@@ -9,14 +9,38 @@ packages=(
 )
 if [ "${ROZ_TEST_DEPS:-0}" = "1" ]; then
     packages+=(clang libclang-rt-14-dev python3 xvfb twm imagemagick)
+    # The Windows build and its tests: MinGW-w64 (posix threads), zlib for MinGW, the source
+    # packages of libpng and libjpeg-turbo (built for MinGW by scripts/windows-deps.sh), wine and
+    # a virtual display for the editor.
+    if [ "${ROZ_WINDOWS:-1}" = "1" ]; then
+        packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
+                   wine64 xauth dpkg-dev)
+    fi
 fi
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+
+# apt-get source needs the source lists; ours sit in a file of their own.
+deb_src=/etc/apt/sources.list.d/roz-deb-src.sources
+need_update=0
+if [[ " ${packages[*]} " == *" dpkg-dev "* ]] && [ ! -f "$deb_src" ]; then
+    $sudo_cmd tee "$deb_src" >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    need_update=1
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+if [ ${#missing[@]} -gt 0 ] || [ "$need_update" = 1 ]; then
     $sudo_cmd apt-get update
-    $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi

@@ -3,6 +3,7 @@
 // parameter names, speaker arrangements) itself, and passes every other opcode to JUCE unchanged.
 
 #include "plugin/identity/HostIdentity.h"
+#include "plugin/identity/ModuleExport.h"
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -170,7 +171,7 @@ void fixEffectRecord (AEffect& effect)
 }
 } // namespace
 
-extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audioMasterCallback host)
+ROZ_MODULE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
 {
     // JUCE catches every failure of the processor's construction and returns no effect.
     auto* effect = rozJuceVSTPluginMain (host);
