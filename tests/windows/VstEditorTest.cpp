@@ -2,7 +2,8 @@
 // window of the host's own, pumps the window messages on the same thread, reads back what the
 // editor painted, and closes it again (twice, as a host does when the user reopens the window).
 //
-// Usage: vst_editor_test <plug-in DLL> [gtest options]
+// Usage: vst_editor_test <plug-in DLL> [picture.bmp] [gtest options]; the picture, when named, is
+// what the editor showed.
 
 #include "VstPlugin.h"
 
@@ -11,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <vector>
 
 namespace
 {
 std::string pluginPath;
+std::string picturePath;
 
 constexpr int editorWidth = 420;
 constexpr int editorHeight = 300;
@@ -83,6 +86,29 @@ public:
     HWND handle = nullptr;
 };
 
+// Writes 32-bit top-down pixels as a BMP file.
+void saveBitmap (const std::string& path, const unsigned* pixels, int width, int height)
+{
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof (info);
+    info.biWidth = width;
+    info.biHeight = -height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    const DWORD pixelBytes = DWORD (width) * DWORD (height) * 4;
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4d42;
+    file.bfOffBits = sizeof (file) + sizeof (info);
+    file.bfSize = file.bfOffBits + pixelBytes;
+
+    std::ofstream out (path, std::ios::binary | std::ios::trunc);
+    out.write (reinterpret_cast<const char*> (&file), sizeof (file));
+    out.write (reinterpret_cast<const char*> (&info), sizeof (info));
+    out.write (reinterpret_cast<const char*> (pixels), std::streamsize (pixelBytes));
+}
+
 // The distinct colours in the editor window's client area, as the screen shows them.
 size_t countColours (HWND window, int width, int height)
 {
@@ -106,6 +132,9 @@ size_t countColours (HWND window, int width, int height)
     const auto* pixels = static_cast<const unsigned*> (bits);
     for (int i = 0; pixels != nullptr && i < width * height; ++i)
         colours.insert (pixels[i] & 0xffffffu);
+
+    if (pixels != nullptr && !picturePath.empty())
+        saveBitmap (picturePath, pixels, width, height);
 
     SelectObject (memoryDc, previous);
     DeleteObject (bitmap);
@@ -167,10 +196,11 @@ int main (int argc, char** argv)
 
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: %s <plug-in DLL> [gtest options]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <plug-in DLL> [picture.bmp] [gtest options]\n", argv[0]);
         return 2;
     }
 
     pluginPath = argv[1];
+    picturePath = argc > 2 ? argv[2] : "";
     return RUN_ALL_TESTS();
 }
