@@ -18,9 +18,10 @@ wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 mkdir -p "$WINEPREFIX"
 
 # A wine server left running from a run without a display makes the next run with one fail (and
-# the other way round): stop the prefix's server whenever the mode changes.
+# the other way round): stop the prefix's server whenever the mode changes, and before every run
+# with a display, whose virtual X server is a new one each time.
 mode_file="$WINEPREFIX/.roz-display-mode"
-if [ "$(cat "$mode_file" 2>/dev/null || true)" != "$mode" ]; then
+if [ "$mode" = display ] || [ "$(cat "$mode_file" 2>/dev/null || true)" != "$mode" ]; then
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
     echo "$mode" >"$mode_file"
