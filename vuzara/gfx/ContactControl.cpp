@@ -63,13 +63,6 @@ void ContactControl::paint (juce::Graphics& g)
 std::unique_ptr<ContactControl> createContactControl (juce::Slider::Listener* listener, int x, int y,
                                                       juce::Image strip)
 {
-    auto control = std::make_unique<ContactControl> (std::move (strip));
-    control->setBounds (x, y, control->frameWidth, control->frameHeight);
-    control->setValue (0.0, juce::dontSendNotification);
-
-    if (listener != nullptr)
-        control->addListener (listener);
-
-    return control;
+    return placeNewControl (std::make_unique<ContactControl> (std::move (strip)), listener, x, y);
 }
 } // namespace vuzara::gfx

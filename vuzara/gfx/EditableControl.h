@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace vuzara::gfx
 {
 // The slider base of every film-strip control. Moving the slider writes the attached parameter;
@@ -50,4 +52,18 @@ protected:
 private:
     JUCE_DECLARE_NON_COPYABLE (EditableControl)
 };
+
+// What every control factory does after constructing its control: size it from one frame of its
+// film strip, place it, set it to 0 without notification and register the caller's listener
+// (the framework's listener list adds a listener only once).
+template <typename Control>
+std::unique_ptr<Control> placeNewControl (std::unique_ptr<Control> control, juce::Slider::Listener* listener, int x,
+                                          int y)
+{
+    control->setBounds (x, y, control->frameWidth, control->frameHeight);
+    control->setValue (0.0, juce::dontSendNotification);
+    if (listener != nullptr)
+        control->addListener (listener);
+    return control;
+}
 } // namespace vuzara::gfx

@@ -59,14 +59,6 @@ void FilmStripKnob::paint (juce::Graphics& g)
 std::unique_ptr<FilmStripKnob> createFilmStripKnob (juce::Slider::Listener* listener, int x, int y,
                                                     juce::Image strip, int numFrames)
 {
-    auto knob = std::make_unique<FilmStripKnob> (std::move (strip), numFrames);
-    knob->setBounds (x, y, knob->frameWidth, knob->frameHeight);
-    knob->setValue (0.0, juce::dontSendNotification);
-
-    // The framework's listener list adds a listener only once.
-    if (listener != nullptr)
-        knob->addListener (listener);
-
-    return knob;
+    return placeNewControl (std::make_unique<FilmStripKnob> (std::move (strip), numFrames), listener, x, y);
 }
 } // namespace vuzara::gfx

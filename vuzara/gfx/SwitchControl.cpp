@@ -60,13 +60,6 @@ void SwitchControl::timerCallback()
 std::unique_ptr<SwitchControl> createSwitchControl (juce::Slider::Listener* listener, int x, int y,
                                                     juce::Image strip)
 {
-    auto control = std::make_unique<SwitchControl> (std::move (strip));
-    control->setBounds (x, y, control->frameWidth, control->frameHeight);
-    control->setValue (0.0, juce::dontSendNotification);
-
-    if (listener != nullptr)
-        control->addListener (listener);
-
-    return control;
+    return placeNewControl (std::make_unique<SwitchControl> (std::move (strip)), listener, x, y);
 }
 } // namespace vuzara::gfx
