@@ -20,17 +20,20 @@ fi
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 
-# apt-get source needs the source lists; ours sit in a file of their own.
-deb_src=/etc/apt/sources.list.d/roz-deb-src.sources
+# apt-get source needs source lists: ours mirror the machine's own binary lists as deb-src, in a
+# file of their own.
+deb_src_sources=/etc/apt/sources.list.d/roz-deb-src.sources
+deb_src_list=/etc/apt/sources.list.d/roz-deb-src.list
 need_update=0
-if [[ " ${packages[*]} " == *" dpkg-dev "* ]] && [ ! -f "$deb_src" ]; then
-    $sudo_cmd tee "$deb_src" >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+if [[ " ${packages[*]} " == *" dpkg-dev "* ]] && [ ! -f "$deb_src_sources" ] && [ ! -f "$deb_src_list" ]; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        # The main suites only: the security archive's source packages are not always served.
+        awk -v RS= -v ORS='\n\n' '!/security/' /etc/apt/sources.list.d/debian.sources |
+            sed 's/^Types: deb$/Types: deb-src/' | $sudo_cmd tee "$deb_src_sources" >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+        grep -E '^deb ' /etc/apt/sources.list | grep -v security | sed 's/^deb /deb-src /' |
+            $sudo_cmd tee "$deb_src_list" >/dev/null
+    fi
     need_update=1
 fi
 
