@@ -42,9 +42,24 @@ function(roz_add_host_layers plugin_target)
     set_source_files_properties(${_client_sources} TARGET_DIRECTORY ${vst_target}
         PROPERTIES COMPILE_DEFINITIONS "VSTPluginMain=rozJuceVSTPluginMain")
 
-    set(_exports ${ROZ_HOST_LAYERS_DIR}/vst/exports.map)
-    target_link_options(${vst_target} PRIVATE "-Wl,--version-script=${_exports}")
-    set_property(TARGET ${vst_target} APPEND PROPERTY LINK_DEPENDS ${_exports})
+    if(WIN32)
+        # The Windows DLL: its version resource, and exports limited to our dllexport entries.
+        enable_language(RC)
+        target_sources(${vst_target} PRIVATE ${ROZ_HOST_LAYERS_DIR}/windows/RozVersion.rc)
+
+        list(GET _client_sources 0 _client_source)
+        string(REGEX REPLACE "^/" "" _client_object "${_client_source}")
+        get_target_property(_vst_binary_dir ${vst_target} BINARY_DIR)
+        set(_client_object "${_vst_binary_dir}/CMakeFiles/${vst_target}.dir/${_client_object}.obj")
+        add_custom_command(TARGET ${vst_target} PRE_LINK
+            COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJECT=${_client_object}
+                    -P ${ROZ_HOST_LAYERS_DIR}/windows/StripJuceExports.cmake
+            VERBATIM)
+    else()
+        set(_exports ${ROZ_HOST_LAYERS_DIR}/vst/exports.map)
+        target_link_options(${vst_target} PRIVATE "-Wl,--version-script=${_exports}")
+        set_property(TARGET ${vst_target} APPEND PROPERTY LINK_DEPENDS ${_exports})
+    endif()
 endfunction()
 
 if(CMAKE_CURRENT_SOURCE_DIR STREQUAL ROZ_HOST_LAYERS_DIR)

@@ -294,9 +294,8 @@ bool RozAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
     if (layouts.inputBuses.size() != 1 || layouts.outputBuses.size() != 1)
         return false;
 
-    const int ins = layouts.getMainInputChannels();
-    const int outs = layouts.getMainOutputChannels();
-    return (ins == 1 && outs == 1) || (ins == 1 && outs == 2) || (ins == 2 && outs == 2);
+    return RozIdentity::isSupportedChannelConfiguration (layouts.getMainInputChannels(),
+                                                         layouts.getMainOutputChannels());
 }
 
 const juce::String RozAudioProcessor::getInputChannelName (int channelIndex) const

@@ -21,3 +21,9 @@ if [ -z "$sanitize" ] && [ "${ROZ_FUZZ:-1}" = "1" ]; then
     cmake --build "$fuzz_build" --parallel "$(nproc)" --target state_fuzzer
     ctest --test-dir "$fuzz_build" --output-on-failure -R '^state_fuzzer$'
 fi
+
+# The Windows x64 DLL from the same sources, tested under wine against this build's reference
+# render (ROZ_WINDOWS=0 skips it; not with sanitizers).
+if [ "${ROZ_WINDOWS:-1}" = "1" ] && [ -z "$sanitize" ]; then
+    "$here/scripts/windows-build.sh" "$build/test-output/vst_reference.raw"
+fi

@@ -1,15 +1,15 @@
 #include "plugin/aax/AaxDescription.h"
 
 #include "plugin/aax/AaxClasses.h"
-#include "plugin/identity/HostIdentity.h"
+#include "plugin/PluginIdentity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
 // Plug-in IDs of a component: a fixed three-letter stem plus the configuration index in the low byte.
-constexpr std::uint32_t nativePluginIdBase = RozHostIdentity::fourCharCode ("jcaa");
-constexpr std::uint32_t audioSuitePluginIdBase = RozHostIdentity::fourCharCode ("jyaa");
+constexpr std::uint32_t nativePluginIdBase = RozIdentity::fourCharCode ("jcaa");
+constexpr std::uint32_t audioSuitePluginIdBase = RozIdentity::fourCharCode ("jyaa");
 
 // The largest channel count of a stem that the description offers.
 constexpr int maxStemChannels = 8;
@@ -39,33 +39,33 @@ AAX_Result GetEffectDescriptions (AAX_ICollection* collection)
         return AAX_ERROR_NULL_OBJECT;
 
     describeAaxEffect (*descriptor);
-    collection->AddEffect (RozHostIdentity::aaxEffectIdentifier, descriptor);
-    collection->SetManufacturerName (RozHostIdentity::manufacturer);
-    collection->AddPackageName (RozHostIdentity::description);
-    collection->AddPackageName (RozHostIdentity::name);
-    collection->SetPackageVersion (RozHostIdentity::versionCode);
+    collection->AddEffect (RozIdentity::aaxEffectIdentifier, descriptor);
+    collection->SetManufacturerName (RozIdentity::manufacturer);
+    collection->AddPackageName (RozIdentity::description);
+    collection->AddPackageName (RozIdentity::name);
+    collection->SetPackageVersion (RozIdentity::versionCode);
     return AAX_SUCCESS;
 }
 
 void describeAaxEffect (AAX_IEffectDescriptor& descriptor)
 {
-    descriptor.AddName (RozHostIdentity::description);
-    descriptor.AddName (RozHostIdentity::name);
-    descriptor.AddCategory (RozHostIdentity::aaxCategory);
+    descriptor.AddName (RozIdentity::description);
+    descriptor.AddName (RozIdentity::name);
+    descriptor.AddCategory (RozIdentity::aaxCategory);
 
     descriptor.AddProcPtr (routineAddress (&AAXClasses::JuceAAX_GUI::Create),
                            AAX_eProcPtrID_Create_EffectGUI);
     descriptor.AddProcPtr (routineAddress (&AAXClasses::JuceAAX_Processor::Create),
                            AAX_eProcPtrID_Create_EffectParameters);
 
-    for (int index = 0; index < RozHostIdentity::numChannelConfigurations; ++index)
+    for (int index = 0; index < RozIdentity::numChannelConfigurations; ++index)
     {
         auto* component = descriptor.NewComponentDescriptor();
 
         if (component == nullptr)
             continue;
 
-        const auto& configuration = RozHostIdentity::channelConfigurations[index];
+        const auto& configuration = RozIdentity::channelConfigurations[index];
 
         if (configuration.numInputs <= maxStemChannels && configuration.numOutputs <= maxStemChannels)
         {
@@ -92,8 +92,8 @@ void describeAaxComponent (AAX_IComponentDescriptor& component, int configIndex,
         return;
 
     properties->AddProperty (AAX_eProperty_ManufacturerID,
-                             AAX_CPropertyValue (RozHostIdentity::manufacturerCode));
-    properties->AddProperty (AAX_eProperty_ProductID, AAX_CPropertyValue (RozHostIdentity::productCode));
+                             AAX_CPropertyValue (RozIdentity::manufacturerCode));
+    properties->AddProperty (AAX_eProperty_ProductID, AAX_CPropertyValue (RozIdentity::productCode));
     properties->AddProperty (AAX_eProperty_CanBypass, 1);
     properties->AddProperty (AAX_eProperty_InputStemFormat, stemFormatFor (numInputs));
     properties->AddProperty (AAX_eProperty_OutputStemFormat, stemFormatFor (numOutputs));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/aax/AaxInterfaces.h"
+#include "plugin/identity/ModuleExport.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ constexpr ACFRESULT ACF_E_CLASSNOTREG = std::int32_t (0x80040154u);
 // The interface version of this stand-in layer, reported by ACFGetSDKVersion.
 constexpr std::uint64_t rozAaxLayerVersion = 1;
 
-#define ROZ_AAX_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#define ROZ_AAX_EXPORT ROZ_MODULE_EXPORT
 
 // Describes the plug-in into the host's collection: the effect description's result.
 ROZ_AAX_EXPORT ACFRESULT ACFRegisterPlugin (AAX_ICollection* collection);

@@ -2,7 +2,8 @@
 // effect record and answers the identity queries (names, versions, category, capabilities,
 // parameter names, speaker arrangements) itself, and passes every other opcode to JUCE unchanged.
 
-#include "plugin/identity/HostIdentity.h"
+#include "plugin/PluginIdentity.h"
+#include "plugin/identity/ModuleExport.h"
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -99,7 +100,7 @@ VstIntPtr setSpeakerArrangement (AEffect* effect, AEffectDispatcherProc forward,
     const auto* output = static_cast<const VstSpeakerArrangement*> (outputPointer);
 
     if (input == nullptr || output == nullptr ||
-        !RozHostIdentity::isSupportedChannelConfiguration (input->numChannels, output->numChannels))
+        !RozIdentity::isSupportedChannelConfiguration (input->numChannels, output->numChannels))
         return 0;
 
     TwoSpeakerArrangement inputArrangement (input->numChannels);
@@ -117,21 +118,21 @@ VstIntPtr identityDispatcher (AEffect* effect, int opcode, int index, VstIntPtr 
     {
         case effGetEffectName:
         case effGetProductString:
-            copyToHostBuffer (RozHostIdentity::name, ptr, maxIdentityStringBytes);
+            copyToHostBuffer (RozIdentity::name, ptr, maxIdentityStringBytes);
             return 1;
 
         case effGetVendorString:
-            copyToHostBuffer (RozHostIdentity::manufacturer, ptr, maxIdentityStringBytes);
+            copyToHostBuffer (RozIdentity::manufacturer, ptr, maxIdentityStringBytes);
             return 1;
 
         case effGetVendorVersion:
-            return RozHostIdentity::vstVersion;
+            return RozIdentity::vstVersion;
 
         case effGetVstVersion:
-            return RozHostIdentity::vstInterfaceVersion;
+            return RozIdentity::vstInterfaceVersion;
 
         case effGetPlugCategory:
-            return RozHostIdentity::vstCategory;
+            return RozIdentity::vstCategory;
 
         case effCanDo:
             return answerCanDo (static_cast<const char*> (ptr));
@@ -159,8 +160,8 @@ VstIntPtr identityDispatcher (AEffect* effect, int opcode, int index, VstIntPtr 
 
 void fixEffectRecord (AEffect& effect)
 {
-    effect.uniqueID = static_cast<VstInt32> (RozHostIdentity::productCode);
-    effect.version = RozHostIdentity::vstVersion;
+    effect.uniqueID = static_cast<VstInt32> (RozIdentity::productCode);
+    effect.version = RozIdentity::vstVersion;
 
     // Editor, replacing processing and chunks; no synthesiser, no double precision, and no
     // promise of silence while the transport stops.
@@ -170,7 +171,7 @@ void fixEffectRecord (AEffect& effect)
 }
 } // namespace
 
-extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audioMasterCallback host)
+ROZ_MODULE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
 {
     // JUCE catches every failure of the processor's construction and returns no effect.
     auto* effect = rozJuceVSTPluginMain (host);

@@ -291,3 +291,79 @@ TEST (CircuitChannel, SilenceAfterSignalLeavesNoDenormals)
     for (size_t i = 0; i < state.size(); ++i)
         EXPECT_FALSE (isDenormal (state[i])) << "state value " << i << " = " << state[i];
 }
+
+TEST (CircuitChannel, RunsTheStagesInSignalOrder)
+{
+    // The same stages, built and set up on their own and chained by hand in schematic order,
+    // must give the channel's output bit for bit; swapping any two stages would not.
+    auto c = preparedChannel();
+    c->controls[CircuitChannel::driveControl].setValue (0.9);
+    c->controls[CircuitChannel::presenceControl].setValue (0.2);
+    c->controls[CircuitChannel::blendControl].setValue (0.3);
+    c->applyChangedControls();
+
+    RcHighPass inHp, blendHp, outHp;
+    inHp.setup (7.162, 22222.13670649195, rate);
+    blendHp.setup (15.0, 10610.32953945969, rate);
+    outHp.setup (13.386, 11889.6565883681, rate);
+    FourthOrderRcFilter f4;
+    ThirdOrderRcFilterA f3a;
+    ThirdOrderRcFilterB f3b;
+    f4.prepare (rate);
+    f3a.prepare (rate);
+    f3b.prepare (rate);
+    PresenceStage presence;
+    DriveStage drive;
+    presence.prepare (rate, 0.2);
+    drive.prepare (rate, 0.9);
+    BlendNetwork blend = c->blendNetwork;
+    auto tone = std::make_unique<ToneStack>();
+    tone->bass = 0.5;
+    tone->treble = 0.5;
+    tone->sampleRate = rate;
+    tone->computeCoefficients();
+
+    for (double v : sine (150.0, 0.4, 3000))
+    {
+        double s = v;
+        const double fromChannel = c->processSample (s);
+
+        double w = inHp.step (v);
+        const double dry = w;
+        f4.process (w);
+        presence.process (w);
+        drive.process (w);
+        f3a.process (w);
+        f3b.process (w);
+        w = blendHp.step (blend.process (dry, w) * 2.2);
+        tone->glide (*tone);
+        w += 1e-25;
+        tone->filter.process (tone->filter, w);
+        const double byHand = 0.0 - outHp.step (w);
+
+        ASSERT_EQ (fromChannel, byHand);
+    }
+}
+
+TEST (RcHighPass, CutoffIsWhereTheResponseIsThreeDecibelsDown)
+{
+    // Measured steady-state gain of a sine at the cutoff and a decade above it.
+    const struct
+    {
+        double freq, expectedDb, tolerance;
+    } cases[] = {{15.0, -3.0103, 0.01}, {150.0, -0.0432, 0.005}, {1.5, -20.04, 0.05}};
+    for (const auto& k : cases)
+    {
+        RcHighPass hp;
+        hp.setup (15.0, 10610.32953945969, rate);
+        const int n = (int)(rate * 40.0 / k.freq);
+        double peak = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double y = hp.step (std::sin (2.0 * M_PI * k.freq * i / rate));
+            if (i > n / 2)
+                peak = std::max (peak, std::abs (y));
+        }
+        EXPECT_NEAR (20.0 * std::log10 (peak), k.expectedDb, k.tolerance) << k.freq << " Hz";
+    }
+}

@@ -123,8 +123,10 @@ TEST (ProcessorThreads, HostAutomationFromSeveralThreadsWhileBlocksRun)
     for (auto& t : hosts)
         t.join();
 
-    // One more block applies the latest value of every parameter.
+    // One more block applies the latest value of every parameter; a Quality change among them
+    // queues the circuits' re-preparation, which the block after it runs.
     runMono (*processor, noise (256, 999));
+    runMono (*processor, noise (256, 1000));
     EXPECT_EQ (processor->getNumQueuedTasks(), 0u);
     EXPECT_EQ (processor->getInputGain(),
                processor->getInternalParameter (ParameterIndex::input)->getValue());

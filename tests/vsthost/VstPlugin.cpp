@@ -1,8 +1,13 @@
 #include "VstPlugin.h"
 
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace vsthost
 {
@@ -32,6 +37,28 @@ VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float
     }
 }
 
+// The platform's module loader: LoadLibrary on Windows, dlopen elsewhere.
+#if defined(_WIN32)
+Module::Module (const std::string& path)
+{
+    handle = reinterpret_cast<void*> (LoadLibraryA (path.c_str()));
+
+    if (handle == nullptr)
+        error = "LoadLibrary failed with error " + std::to_string (GetLastError());
+}
+
+Module::~Module()
+{
+    if (handle != nullptr)
+        FreeLibrary (static_cast<HMODULE> (handle));
+}
+
+void* Module::symbol (const char* name) const
+{
+    return handle != nullptr ? reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (handle), name))
+                             : nullptr;
+}
+#else
 Module::Module (const std::string& path)
 {
     handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -50,6 +77,7 @@ void* Module::symbol (const char* name) const
 {
     return handle != nullptr ? dlsym (handle, name) : nullptr;
 }
+#endif
 
 AEffect* (*Module::getEntry() const) (audioMasterCallback)
 {
