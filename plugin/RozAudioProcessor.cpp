@@ -8,18 +8,6 @@
 
 #include <cmath>
 
-namespace
-{
-// Circuit control records that the processor writes (record 0, the circuit's own input gain,
-// stays as the channel sets it).
-constexpr int outputControl = 1;
-constexpr int bassControl = 2;
-constexpr int trebleControl = 3;
-constexpr int driveControl = 4;
-constexpr int presenceControl = 5;
-constexpr int blendControl = 6;
-} // namespace
-
 RozAudioProcessor::RozAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -172,17 +160,17 @@ void RozAudioProcessor::applyParameterChange (vuzara::InternalParameter* paramet
     if (id == "ROZ_Input")
         inputGain = v;
     else if (id == "ROZ_Output")
-        setControl (outputControl);
+        setControl (CircuitChannel::outputControl);
     else if (id == "ROZ_Drive")
-        setControl (driveControl);
+        setControl (CircuitChannel::driveControl);
     else if (id == "ROZ_Bass")
-        setControl (bassControl);
+        setControl (CircuitChannel::bassControl);
     else if (id == "ROZ_Treble")
-        setControl (trebleControl);
+        setControl (CircuitChannel::trebleControl);
     else if (id == "ROZ_Blend")
-        setControl (blendControl);
+        setControl (CircuitChannel::blendControl);
     else if (id == "ROZ_Presence")
-        setControl (presenceControl);
+        setControl (CircuitChannel::presenceControl);
     else if (id == "ROZ_Quality")
     {
         // (int) (v + 0.5) < 1, without converting an out-of-range double to int
