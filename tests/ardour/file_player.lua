@@ -2,7 +2,7 @@ ardour {
 	["type"] = "dsp",
 	name = "Roz File Player",
 	category = "Utility",
-	license = "MIT",
+	license = "GPL-3.0",
 	author = "DEZ ROZ v2 tests",
 	description = [[Plays two channels held in its shared memory, sample k at transport position k.
 Shared memory: int 0 holds the length n per channel; floats from 1 hold channel 1, then channel 2.]]

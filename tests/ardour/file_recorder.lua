@@ -2,7 +2,7 @@ ardour {
 	["type"] = "dsp",
 	name = "Roz File Recorder",
 	category = "Utility",
-	license = "MIT",
+	license = "GPL-3.0",
 	author = "DEZ ROZ v2 tests",
 	description = [[Records the two channels that reach it while the transport rolls, sample at
 transport position k to index k, and passes them on unchanged. Shared memory: int 0 holds the
