@@ -1,5 +1,5 @@
 // The processor's block processing on a 512-sample stereo block of noise at 48 kHz, at 2x
-// (Quality 0) and 4x (Quality 1). "realtime_factor" is seconds of audio per CPU second.
+// (Quality 0) and 4x (Quality 1), Drive at 8. "realtime_factor" is seconds of audio per CPU second.
 #include "plugin/ParameterTable.h"
 #include "plugin/RozAudioProcessor.h"
 
@@ -18,6 +18,7 @@ void processBlock (benchmark::State& state)
     RozAudioProcessor processor;
     processor.setPlayConfigDetails (2, 2, rate, blockSize);
     processor.getParameters()[ParameterIndex::quality]->setValue ((float)state.range (0));
+    processor.getParameters()[ParameterIndex::drive]->setValue (0.8f);
 
     std::mt19937 random (1);
     std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
