@@ -65,6 +65,15 @@ struct HalfbandStage
         pair[1] = (pair[1] + heldPair[1]) * 0.5;
     }
 
+    // processPair over numPairs consecutive pairs: pair k is in[2k], in[2k + 1]; its result goes
+    // to out[2k], out[2k + 1]. The same samples and the same states as numPairs calls of
+    // processPair, computed as a wavefront through the sections (HalfbandBlock.cpp). in and out
+    // must not overlap.
+    void processPairs (const double* in, double* out, int numPairs) noexcept;
+
+    // The same, keeping lane 0 of each result only: out[k] for pair k (the down step's output).
+    void processPairsFirstLane (const double* in, double* out, int numPairs) noexcept;
+
     // Single-precision form on a stretch of the stream, in place. Any count is accepted: the
     // block is worked through in stretches of at most bufferSize samples (the size of the two
     // copies), which streams on exactly as one long block would, and a count that is not a

@@ -67,85 +67,70 @@ void Oversampler::passThrough (Oversampler*, const double* in, double* out, int 
 
 void Oversampler::upsample2x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    double* const u = self->workPairs[0];
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += stretchSize)
     {
-        self->upStep (0, in[i], u);
-        out[2 * i] = u[0];
-        out[2 * i + 1] = u[1];
+        const int n = std::min (stretchSize, numSamples - start);
+        self->upStepBlock (0, in + start, out + 2 * start, n);
     }
 }
 
 void Oversampler::upsample4x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    double* const u = self->workPairs[0];
-    double* const t01 = self->workPairs[1];
-    double* const t23 = self->workPairs[2];
-    for (int i = 0; i < numSamples; ++i)
+    // Step 1 sees one continuous stream at twice the rate: u0, u1 of every input sample in turn.
+    double* const u = self->intermediate;
+    for (int start = 0; start < numSamples; start += stretchSize)
     {
-        self->upStep (0, in[i], u);
-        self->upStep (1, u[0], t01);
-        self->upStep (1, u[1], t23);
-        double* const o = out + 4 * i;
-        o[0] = t01[0];
-        o[1] = t01[1];
-        o[2] = t23[0];
-        o[3] = t23[1];
+        const int n = std::min (stretchSize, numSamples - start);
+        self->upStepBlock (0, in + start, u, n);
+        self->upStepBlock (1, u, out + 4 * start, 2 * n);
     }
 }
 
 void Oversampler::upsample8x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    double (*const w)[2] = self->workPairs;
-    for (int i = 0; i < numSamples; ++i)
+    // Step 1 leaves its 4n samples in the second half of out's stretch; step 2 has read all of
+    // them into its interleaved stream before its stage writes the 8n samples over them.
+    double* const u = self->intermediate;
+    for (int start = 0; start < numSamples; start += stretchSize)
     {
-        self->upStep (0, in[i], w[0]);
-        self->upStep (1, w[0][0], w[1]);
-        self->upStep (1, w[0][1], w[2]);
-        self->upStep (2, w[1][0], w[3]);
-        self->upStep (2, w[1][1], w[4]);
-        self->upStep (2, w[2][0], w[5]);
-        self->upStep (2, w[2][1], w[6]);
-        double* const o = out + 8 * i;
-        for (int k = 0; k < 4; ++k)
-        {
-            o[2 * k] = w[3 + k][0];
-            o[2 * k + 1] = w[3 + k][1];
-        }
+        const int n = std::min (stretchSize, numSamples - start);
+        double* const o = out + 8 * start;
+        self->upStepBlock (0, in + start, u, n);
+        self->upStepBlock (1, u, o + 4 * n, 2 * n);
+        self->upStepBlock (2, o + 4 * n, o, 4 * n);
     }
 }
 
 void Oversampler::downsample2x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = self->downStep (0, in[2 * i], in[2 * i + 1], self->workPairs[0]);
+    for (int start = 0; start < numSamples; start += stretchSize)
+    {
+        const int n = std::min (stretchSize, numSamples - start);
+        self->downStepBlock (0, in + 2 * start, out + start, n);
+    }
 }
 
 void Oversampler::downsample4x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    double (*const w)[2] = self->workPairs;
-    for (int i = 0; i < numSamples; ++i)
+    double* const w = self->intermediate;
+    for (int start = 0; start < numSamples; start += stretchSize)
     {
-        const double* const x = in + 4 * i;
-        const double w0 = self->downStep (1, x[0], x[1], w[0]);
-        const double w1 = self->downStep (1, x[2], x[3], w[1]);
-        out[i] = self->downStep (0, w0, w1, w[2]);
+        const int n = std::min (stretchSize, numSamples - start);
+        self->downStepBlock (1, in + 4 * start, w, 2 * n);
+        self->downStepBlock (0, w, out + start, n);
     }
 }
 
 void Oversampler::downsample8x (Oversampler* self, const double* in, double* out, int numSamples)
 {
-    double (*const w)[2] = self->workPairs;
-    for (int i = 0; i < numSamples; ++i)
+    double* const w = self->intermediate;
+    double* const z = self->interleaved;
+    for (int start = 0; start < numSamples; start += stretchSize)
     {
-        const double* const x = in + 8 * i;
-        const double w0 = self->downStep (2, x[0], x[1], w[0]);
-        const double w1 = self->downStep (2, x[2], x[3], w[1]);
-        const double w2 = self->downStep (2, x[4], x[5], w[2]);
-        const double w3 = self->downStep (2, x[6], x[7], w[3]);
-        const double z0 = self->downStep (1, w0, w1, w[4]);
-        const double z1 = self->downStep (1, w2, w3, w[5]);
-        out[i] = self->downStep (0, z0, z1, w[6]);
+        const int n = std::min (stretchSize, numSamples - start);
+        self->downStepBlock (2, in + 8 * start, w, 4 * n);
+        self->downStepBlock (1, w, z, 2 * n);
+        self->downStepBlock (0, z, out + start, n);
     }
 }
 

@@ -76,25 +76,41 @@ struct Oversampler
     HalfSampleDelay halfSampleDelays[3];
     double workPairs[7][2]; // the pairs between the steps of one sample; nothing carries over
 
+    // The double routines work through their blocks in stretches of at most this many input
+    // samples at the base rate, one step at a time over the whole stretch: each step streams on
+    // exactly as it would sample by sample. The intermediate signals of a stretch live here.
+    static constexpr int stretchSize = 256;
+    alignas (16) double interleaved[8 * stretchSize];  // an up step's (delayed copy, input) stream
+    alignas (16) double intermediate[4 * stretchSize]; // a step's output that the next step reads
+
 private:
-    // One up step k on x at 2^k times the base rate: the two samples at twice that rate go to pair.
-    void upStep (int k, double x, double* pair) noexcept
+    // Up step k over numSamples samples at 2^k times the base rate: the half-sample allpass and
+    // the interleaving into `interleaved`, then the stage's two-lane step on every pair, into out
+    // (2 x numSamples samples).
+    void upStepBlock (int k, const double* in, double* out, int numSamples) noexcept
     {
         HalfSampleDelay& delay = halfSampleDelays[k];
-        const double d = (x - delay.y1) * halfSampleCoefficient + delay.x1;
-        delay.x1 = x;
-        delay.y1 = d;
-        pair[0] = d;
-        pair[1] = x;
-        upStages[k].processPair (pair);
+        double x1 = delay.x1;
+        double y1 = delay.y1;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = in[i];
+            const double d = (x - y1) * halfSampleCoefficient + x1;
+            x1 = x;
+            y1 = d;
+            interleaved[2 * i] = d;
+            interleaved[2 * i + 1] = x;
+        }
+
+        delay.x1 = x1;
+        delay.y1 = y1;
+        upStages[k].processPairs (interleaved, out, numSamples);
     }
 
-    // One down step k on (p, q) at 2^(k+1) times the base rate; returns the output at p's position.
-    double downStep (int k, double p, double q, double* pair) noexcept
+    // Down step k over numSamples pairs of in, one output per pair into out.
+    void downStepBlock (int k, const double* in, double* out, int numSamples) noexcept
     {
-        pair[0] = p;
-        pair[1] = q;
-        downStages[k].processPair (pair);
-        return pair[0];
+        downStages[k].processPairsFirstLane (in, out, numSamples);
     }
 };

@@ -1,0 +1,227 @@
+// The two-lane step of a half-band stage over a block of pairs, worked as a wavefront through the
+// sections of each branch.
+//
+// Per pair, processPair runs six sections in series on each branch, and every section carries
+// its own recurrence from one pair to the next: a chain of six dependent steps per branch and
+// pair. Over a block the sections are independent once they work on different pairs: at time t
+// section s filters pair t - s, whose input section s - 1 produced at time t - 1. The six steps of
+// one time step then have no dependence on each other, and the CPU overlaps them. Each section
+// still sees its pairs in order and does the same operations on the same values, lane by lane,
+// as processPair, so the results are the same bits.
+//
+// The wavefront fills over the first five pairs (sections 0..t active) and drains over five
+// time steps after the last pair (sections t - n + 1..5 active). Blocks of fewer than six pairs
+// go through processPair itself.
+#include "engine/HalfbandStage.h"
+
+#include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ROZ_HALFBAND_SSE2 1
+#endif
+
+#if defined(__GNUC__)
+#define ROZ_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+#define ROZ_ALWAYS_INLINE inline
+#endif
+
+namespace
+{
+constexpr int numSections = 6;
+
+void processPairsOneByOne (HalfbandStage& stage, const double* in, double* out, int numPairs,
+                           bool bothLanes) noexcept
+{
+    for (int k = 0; k < numPairs; ++k)
+    {
+        double pair[2] = {in[2 * k], in[2 * k + 1]};
+        stage.processPair (pair);
+
+        if (bothLanes)
+        {
+            out[2 * k] = pair[0];
+            out[2 * k + 1] = pair[1];
+        }
+        else
+        {
+            out[k] = pair[0];
+        }
+    }
+}
+
+#if ROZ_HALFBAND_SSE2
+// One branch's six sections with their lane states in registers: (lane 0, lane 1) per vector.
+struct BranchWave
+{
+    __m128d a[numSections];
+    __m128d lastIn[numSections];  // prevInLane0, prevInLane1
+    __m128d lastOut[numSections]; // prevOutLane0, prevOutLane1: also the section's newest output
+
+    explicit BranchWave (const AllpassChain& chain) noexcept
+    {
+        for (int s = 0; s < numSections; ++s)
+        {
+            const AllpassSection& section = *chain.sections[s];
+            a[s] = _mm_set1_pd (section.a);
+            lastIn[s] = _mm_set_pd (section.prevInLane1, section.prevInLane0);
+            lastOut[s] = _mm_set_pd (section.prevOutLane1, section.prevOutLane0);
+        }
+    }
+
+    void writeBack (AllpassChain& chain) const noexcept
+    {
+        for (int s = 0; s < numSections; ++s)
+        {
+            AllpassSection& section = *chain.sections[s];
+            alignas (16) double in[2];
+            alignas (16) double out[2];
+            _mm_store_pd (in, lastIn[s]);
+            _mm_store_pd (out, lastOut[s]);
+            section.prevInLane0 = in[0];
+            section.prevInLane1 = in[1];
+            section.prevOutLane0 = out[0];
+            section.prevOutLane1 = out[1];
+        }
+    }
+
+    // AllpassSection::processPair on both lanes: ((a x + x1) - a y1) + 1e-25 - 1e-25.
+    template <int s>
+    ROZ_ALWAYS_INLINE void section (__m128d x) noexcept
+    {
+        const __m128d offset = _mm_set1_pd (denormalOffset);
+        __m128d y = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (a[s], x), lastIn[s]), _mm_mul_pd (a[s], lastOut[s]));
+        y = _mm_sub_pd (_mm_add_pd (y, offset), offset);
+        lastIn[s] = x;
+        lastOut[s] = y;
+    }
+
+    // One time step with sections lo..hi active, the highest first so that each reads the output
+    // its predecessor made one time step before. Section 0, when active, takes `input`.
+    template <int lo, int hi>
+    ROZ_ALWAYS_INLINE void step (__m128d input) noexcept
+    {
+        stepFrom<lo, hi> (input, std::make_integer_sequence<int, hi - lo + 1>{});
+    }
+
+    template <int lo, int hi, int... i>
+    ROZ_ALWAYS_INLINE void stepFrom (__m128d input, std::integer_sequence<int, i...>) noexcept
+    {
+        (sectionAt<hi - i> (input), ...);
+    }
+
+    template <int s>
+    ROZ_ALWAYS_INLINE void sectionAt (__m128d input) noexcept
+    {
+        if constexpr (s == 0)
+            section<0> (input);
+        else
+            section<s> (lastOut[s - 1]);
+    }
+};
+
+// Runs one branch over numPairs >= numSections pairs. load (k) gives the branch's input pair k,
+// store (k, y) receives its output for pair k.
+template <typename Load, typename Store>
+ROZ_ALWAYS_INLINE void runBranch (BranchWave& wave, int numPairs, Load&& load, Store&& store) noexcept
+{
+    const int n = numPairs;
+
+    // Filling: at time t sections 0..t are active; section 5 first works at t = 5.
+    wave.step<0, 0> (load (0));
+    wave.step<0, 1> (load (1));
+    wave.step<0, 2> (load (2));
+    wave.step<0, 3> (load (3));
+    wave.step<0, 4> (load (4));
+
+    for (int t = 5; t < n; ++t)
+    {
+        wave.step<0, 5> (load (t));
+        store (t - 5, wave.lastOut[5]);
+    }
+
+    // Draining: no new input; section 5 delivers the last five pairs.
+    const __m128d none = _mm_setzero_pd();
+    wave.step<1, 5> (none);
+    store (n - 5, wave.lastOut[5]);
+    wave.step<2, 5> (none);
+    store (n - 4, wave.lastOut[5]);
+    wave.step<3, 5> (none);
+    store (n - 3, wave.lastOut[5]);
+    wave.step<4, 5> (none);
+    store (n - 2, wave.lastOut[5]);
+    wave.step<5, 5> (none);
+    store (n - 1, wave.lastOut[5]);
+}
+
+template <bool bothLanes>
+void processPairsWave (HalfbandStage& stage, const double* in, double* out, int numPairs) noexcept
+{
+    const __m128d half = _mm_set1_pd (0.5);
+
+    // Branch A filters the pairs as they come; its results wait in out.
+    {
+        BranchWave wave (*stage.branchA);
+        runBranch (
+            wave, numPairs, [in] (int k) { return _mm_loadu_pd (in + 2 * k); },
+            [out] (int k, __m128d y)
+            {
+                if constexpr (bothLanes)
+                    _mm_storeu_pd (out + 2 * k, y);
+                else
+                    _mm_store_sd (out + k, y);
+            });
+        wave.writeBack (*stage.branchA);
+    }
+
+    // Branch B filters (previous odd sample, even sample): the stream one sample late. Each lane of
+    // the result is (A + B) 0.5.
+    {
+        const double lastOdd = stage.lastOddInput;
+        BranchWave wave (*stage.branchB);
+        runBranch (
+            wave, numPairs,
+            [in, lastOdd] (int k)
+            { return k == 0 ? _mm_set_pd (in[0], lastOdd) : _mm_loadu_pd (in + 2 * k - 1); },
+            [out, half] (int k, __m128d y)
+            {
+                if constexpr (bothLanes)
+                    _mm_storeu_pd (out + 2 * k,
+                                   _mm_mul_pd (_mm_add_pd (_mm_loadu_pd (out + 2 * k), y), half));
+                else
+                    _mm_store_sd (out + k, _mm_mul_sd (_mm_add_sd (_mm_load_sd (out + k), y), half));
+            });
+        wave.writeBack (*stage.branchB);
+
+        // What processPair leaves in the record after the last pair.
+        _mm_storeu_pd (stage.heldPair, wave.lastOut[numSections - 1]);
+        stage.lastOddInput = in[2 * numPairs - 1];
+    }
+}
+#endif
+} // namespace
+
+void HalfbandStage::processPairs (const double* in, double* out, int numPairs) noexcept
+{
+#if ROZ_HALFBAND_SSE2
+    if (numPairs >= numSections && branchA->count == numSections && branchB->count == numSections)
+    {
+        processPairsWave<true> (*this, in, out, numPairs);
+        return;
+    }
+#endif
+    processPairsOneByOne (*this, in, out, numPairs, true);
+}
+
+void HalfbandStage::processPairsFirstLane (const double* in, double* out, int numPairs) noexcept
+{
+#if ROZ_HALFBAND_SSE2
+    if (numPairs >= numSections && branchA->count == numSections && branchB->count == numSections)
+    {
+        processPairsWave<false> (*this, in, out, numPairs);
+        return;
+    }
+#endif
+    processPairsOneByOne (*this, in, out, numPairs, false);
+}
