@@ -16,6 +16,30 @@ struct BlendNetwork
     double state = 0.0;      // trapezoidal companion history of the capacitor
     double level = 0.0;      // Output level
 
+    // Set by updateTerms from R1, R2, R3 and G: the products and the two denominators of the node
+    // solution, which change only with the components. Multiplying by 2 G rounds once, as
+    // multiplying by 2 (exact) and then by G does.
+    double R2G = 0.0, R1G = 0.0, twoG = 0.0;
+    double wiperDenominator = 0.0;      // R3 + R1 + R3 R2 G + R3 R1 G + R2 R1 G
+    double seriesNodeDenominator = 0.0; // R2 G + 1
+
+    // Call after every change of R1, R2, R3 or G.
+    void updateTerms();
+
     // dry: clean signal, wet: driven signal. Returns level x the wiper voltage.
-    double process (double dry, double wet);
+    double process (double dry, double wet)
+    {
+        const double s = state;
+
+        // Kirchhoff's current law at the wiper, with the R2 + capacitor branch folded in.
+        const double vw = R3 * (dry + R2G * dry + R1G * wet + R1 * s) / wiperDenominator;
+        output = vw;
+
+        // The R2 current equals the capacitor's companion current.
+        const double vs = ((G * wet + s) * R2 + vw) / seriesNodeDenominator;
+        seriesNode = vs;
+
+        state = (vs - wet) * twoG - s;
+        return level * vw;
+    }
 };

@@ -40,6 +40,7 @@ void CircuitChannel::setUpBlend()
     blendNetwork.R2 = blend * blendPotOhms;
     blendNetwork.R3 = blendLoadOhms;
     blendNetwork.R1 = (1.0 - blend) * blendPotOhms;
+    blendNetwork.updateTerms();
 }
 
 void CircuitChannel::setUpToneStack()

@@ -51,6 +51,22 @@ void OpAmpClippingStage<Circuit>::prepare (double sampleRate, double position)
     legVMinus = G2 * Rp;
     legS2 = Rp;
     recipA = 1.0 / a;
+
+    predictS1Weight = predictS1 * recipD;
+    predictS2Weight = predictS2 * recipD;
+    predictS3Weight = predictS3 * recipD;
+    predictVinWeight = predictVin * recipD;
+    outputS1Weight = outputS1 * recipDp;
+    outputS2Weight = outputS2 * recipDp;
+    outputClippedWeight = outputClipped * recipDp;
+    minusS1Weight = minusS1 * recipDm;
+    minusS2Weight = minusS2 * recipDm;
+    minusVOutWeight = minusVOut * recipDm;
+
+    // Trapezoidal histories s <- 2 G v - s, backward-Euler ones s <- G v.
+    historyG1 = Circuit::companionFactor == 2 ? 2.0 * G1 : G1;
+    historyG2 = Circuit::companionFactor == 2 ? 2.0 * G2 : G2;
+    historyG3 = Circuit::companionFactor == 2 ? 2.0 * G3 : G3;
 }
 
 template struct OpAmpClippingStage<PresenceCircuit>;

@@ -43,6 +43,15 @@ struct OpAmpClippingStage
     // vLeg from vMinus (determinant a = 1 + G2 Rp).
     double legVMinus = 0.0, legS2 = 0.0, recipA = 0.0;
 
+    // Set by prepare from the weights above: each numerator times its reciprocal determinant, the
+    // very products process would otherwise form on every sample, and the history conductances
+    // (2 G for the trapezoidal histories, G for backward Euler). Multiplying a difference by 2 G
+    // rounds once, as multiplying it by 2 (exact) and then by G does.
+    double predictS1Weight = 0.0, predictS2Weight = 0.0, predictS3Weight = 0.0, predictVinWeight = 0.0;
+    double outputS1Weight = 0.0, outputS2Weight = 0.0, outputClippedWeight = 0.0;
+    double minusS1Weight = 0.0, minusS2Weight = 0.0, minusVOutWeight = 0.0;
+    double historyG1 = 0.0, historyG2 = 0.0, historyG3 = 0.0;
+
     // The rail curve, owned exclusively by the stage.
     LookupTable* table;
 
@@ -68,30 +77,30 @@ struct OpAmpClippingStage
         vin = sample;
 
         // The op-amp's internal voltage if nothing clipped.
-        const double e = s2 * (predictS2 * recipD) + s3 * (predictS3 * recipD) + s1 * (predictS1 * recipD) +
-                         vin * (predictVin * recipD);
+        const double e =
+            s2 * predictS2Weight + s3 * predictS3Weight + s1 * predictS1Weight + vin * predictVinWeight;
         vAmp = e;
 
         // Output swing limited by the rail curve; a NaN prediction reads the curve at 0 V.
         const double g = clampedLookup (*table, e);
         vAmp = g;
 
-        vOut = s1 * (outputS1 * recipDp) + s2 * (outputS2 * recipDp) + g * (outputClipped * recipDp);
-        vMinus = s1 * (minusS1 * recipDm) + s2 * (minusS2 * recipDm) + vOut * (minusVOut * recipDm);
+        vOut = s1 * outputS1Weight + s2 * outputS2Weight + g * outputClippedWeight;
+        vMinus = s1 * minusS1Weight + s2 * minusS2Weight + vOut * minusVOutWeight;
         vLeg = (vMinus * legVMinus - s2 * legS2) * recipA;
 
         // C3 is charged with the clipped voltage g, not with the prediction.
         if constexpr (Circuit::companionFactor == 2)
         {
-            s1 = (vOut - vMinus) * 2.0 * G1 - s1;
-            s2 = (vMinus - vLeg) * 2.0 * G2 - s2;
-            s3 = 2.0 * G3 * g - s3;
+            s1 = (vOut - vMinus) * historyG1 - s1;
+            s2 = (vMinus - vLeg) * historyG2 - s2;
+            s3 = historyG3 * g - s3;
         }
         else
         {
-            s1 = (vOut - vMinus) * G1;
-            s2 = (vMinus - vLeg) * G2;
-            s3 = G3 * g;
+            s1 = (vOut - vMinus) * historyG1;
+            s2 = (vMinus - vLeg) * historyG2;
+            s3 = historyG3 * g;
         }
 
         sample = vOut;

@@ -248,8 +248,7 @@ void RozAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int star
     auto& circuit = circuits[0];
     const int numOversampled = numSamples * oversampler.factor;
 
-    for (int k = 0; k < numOversampled; ++k)
-        circuit.processSample (oversampled[k]);
+    circuit.processBlock (oversampled, numOversampled);
 
     oversampler.downsample (&oversampler, oversampled, out, numSamples);
 

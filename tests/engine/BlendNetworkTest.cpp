@@ -20,6 +20,7 @@ BlendNetwork blendAt (double b, double level)
     net.R2 = b * 100000.0;
     net.R3 = 100000.0;
     net.G = 2.0 * C * fs;
+    net.updateTerms();
     net.level = level;
     return net;
 }
