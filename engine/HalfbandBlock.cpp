@@ -14,6 +14,9 @@
 // go through processPair itself.
 #include "engine/HalfbandStage.h"
 
+#include "engine/HalfbandBlockAvx2.h"
+
+#include <atomic>
 #include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -30,6 +33,20 @@
 namespace
 {
 constexpr int numSections = 6;
+
+bool cpuHasAvx2() noexcept
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
+}
+
+// Whether the AVX2 form runs: where it is compiled in and the CPU (and its operating system,
+// which must save the wide registers) supports it; tests switch it off to reach the SSE2 form.
+std::atomic<bool> avx2Allowed{true};
+const bool avx2Available = halfbandAvx2::compiledIn() && cpuHasAvx2();
 
 void processPairsOneByOne (HalfbandStage& stage, const double* in, double* out, int numPairs,
                            bool bothLanes) noexcept
@@ -202,26 +219,46 @@ void processPairsWave (HalfbandStage& stage, const double* in, double* out, int 
 #endif
 } // namespace
 
+void HalfbandStage::setWideVectorsAllowed (bool allowed) noexcept
+{
+    avx2Allowed = allowed;
+}
+
+bool HalfbandStage::wideVectorsInUse() noexcept
+{
+    return avx2Available && avx2Allowed.load (std::memory_order_relaxed);
+}
+
 void HalfbandStage::processPairs (const double* in, double* out, int numPairs) noexcept
 {
-#if ROZ_HALFBAND_SSE2
     if (numPairs >= numSections && branchA->count == numSections && branchB->count == numSections)
     {
+        if (wideVectorsInUse())
+        {
+            halfbandAvx2::processPairs (*this, in, out, numPairs, true);
+            return;
+        }
+#if ROZ_HALFBAND_SSE2
         processPairsWave<true> (*this, in, out, numPairs);
         return;
-    }
 #endif
+    }
     processPairsOneByOne (*this, in, out, numPairs, true);
 }
 
 void HalfbandStage::processPairsFirstLane (const double* in, double* out, int numPairs) noexcept
 {
-#if ROZ_HALFBAND_SSE2
     if (numPairs >= numSections && branchA->count == numSections && branchB->count == numSections)
     {
+        if (wideVectorsInUse())
+        {
+            halfbandAvx2::processPairs (*this, in, out, numPairs, false);
+            return;
+        }
+#if ROZ_HALFBAND_SSE2
         processPairsWave<false> (*this, in, out, numPairs);
         return;
-    }
 #endif
+    }
     processPairsOneByOne (*this, in, out, numPairs, false);
 }

@@ -74,6 +74,11 @@ struct HalfbandStage
     // The same, keeping lane 0 of each result only: out[k] for pair k (the down step's output).
     void processPairsFirstLane (const double* in, double* out, int numPairs) noexcept;
 
+    // The block steps use AVX2 where the build has it and the CPU supports it, SSE2 otherwise;
+    // both give the same bits. Tests switch AVX2 off to check the SSE2 form on such a CPU.
+    static void setWideVectorsAllowed (bool allowed) noexcept;
+    static bool wideVectorsInUse() noexcept;
+
     // Single-precision form on a stretch of the stream, in place. Any count is accepted: the
     // block is worked through in stretches of at most bufferSize samples (the size of the two
     // copies), which streams on exactly as one long block would, and a count that is not a

@@ -91,95 +91,117 @@ struct PlainOversampler
         return pair[0];
     }
 };
+
+// Runs a check with the wide (AVX2) block form where the CPU has it, then with the SSE2 form.
+template <typename Check>
+void forEachVectorWidth (Check&& check)
+{
+    for (bool wide : {true, false})
+    {
+        HalfbandStage::setWideVectorsAllowed (wide);
+        SCOPED_TRACE (HalfbandStage::wideVectorsInUse() ? "AVX2" : "SSE2");
+        check();
+    }
+    HalfbandStage::setWideVectorsAllowed (true);
+}
 } // namespace
 
 TEST (HalfbandBlock, PairsAsAWavefrontEqualPairByPair)
 {
-    // Counts below, at and above the six pairs that fill the wavefront.
-    const int counts[] = {1, 2, 5, 6, 7, 11, 64, 301};
-
-    for (bool steep : {true, false})
-        for (bool firstLaneOnly : {false, true})
+    forEachVectorWidth (
+        []
         {
-            HalfbandStage block, plain;
-            block.designHalfband (steep);
-            plain.designHalfband (steep);
+            // Counts below, at and above the six pairs that fill the wavefront.
+            const int counts[] = {1, 2, 5, 6, 7, 11, 64, 301};
 
-            unsigned seed = 1;
-            for (int n : counts)
-            {
-                const auto in = noiseSignal (2 * (size_t)n, seed++);
-                std::vector<double> out (2 * (size_t)n, 7.0);
-
-                if (firstLaneOnly)
-                    block.processPairsFirstLane (in.data(), out.data(), n);
-                else
-                    block.processPairs (in.data(), out.data(), n);
-
-                for (int k = 0; k < n; ++k)
+            for (bool steep : {true, false})
+                for (bool firstLaneOnly : {false, true})
                 {
-                    double pair[2] = {in[2 * (size_t)k], in[2 * (size_t)k + 1]};
-                    plain.processPair (pair);
-                    const bool same = firstLaneOnly ? sameBits (out[(size_t)k], pair[0])
-                                                    : sameBits (out[2 * (size_t)k], pair[0]) &&
-                                                          sameBits (out[2 * (size_t)k + 1], pair[1]);
-                    ASSERT_TRUE (same) << n << " pairs, pair " << k;
-                }
+                    HalfbandStage block, plain;
+                    block.designHalfband (steep);
+                    plain.designHalfband (steep);
 
-                if (firstLaneOnly)
-                {
-                    EXPECT_EQ (out[(size_t)n], 7.0) << "wrote past its " << n << " outputs";
-                }
+                    unsigned seed = 1;
+                    for (int n : counts)
+                    {
+                        const auto in = noiseSignal (2 * (size_t)n, seed++);
+                        std::vector<double> out (2 * (size_t)n, 7.0);
 
-                expectSameStages (block, plain);
-            }
-        }
+                        if (firstLaneOnly)
+                            block.processPairsFirstLane (in.data(), out.data(), n);
+                        else
+                            block.processPairs (in.data(), out.data(), n);
+
+                        for (int k = 0; k < n; ++k)
+                        {
+                            double pair[2] = {in[2 * (size_t)k], in[2 * (size_t)k + 1]};
+                            plain.processPair (pair);
+                            const bool same = firstLaneOnly ? sameBits (out[(size_t)k], pair[0])
+                                                            : sameBits (out[2 * (size_t)k], pair[0]) &&
+                                                                  sameBits (out[2 * (size_t)k + 1], pair[1]);
+                            ASSERT_TRUE (same) << n << " pairs, pair " << k;
+                        }
+
+                        if (firstLaneOnly)
+                        {
+                            EXPECT_EQ (out[(size_t)n], 7.0) << "wrote past its " << n << " outputs";
+                        }
+
+                        expectSameStages (block, plain);
+                    }
+                }
+        });
 }
 
 TEST (OversamplerBlock, RoutinesEqualTheStepsSampleBySample)
 {
-    // Block sizes that end inside, at and across the oversampler's stretches.
-    const int sizes[] = {1, 3, 255, 256, 257, 700, 2};
-
-    for (int factor : {2, 4, 8})
-    {
-        Oversampler block;
-        PlainOversampler plain;
-        block.setFactor (factor);
-        plain.o.setFactor (factor);
-        const int steps = factor == 2 ? 1 : factor == 4 ? 2 : 3;
-
-        unsigned seed = 100;
-        for (int n : sizes)
+    forEachVectorWidth (
+        []
         {
-            const auto in = noiseSignal ((size_t)n, seed++);
-            std::vector<double> up ((size_t)(n * factor)), plainUp ((size_t)(n * factor));
-            block.upsample (&block, in.data(), up.data(), n);
+            // Block sizes that end inside, at and across the oversampler's stretches.
+            const int sizes[] = {1, 3, 255, 256, 257, 700, 2};
 
-            double* o = plainUp.data();
-            for (int i = 0; i < n; ++i)
-                plain.up (steps, 0, in[(size_t)i], o);
+            for (int factor : {2, 4, 8})
+            {
+                Oversampler block;
+                PlainOversampler plain;
+                block.setFactor (factor);
+                plain.o.setFactor (factor);
+                const int steps = factor == 2 ? 1 : factor == 4 ? 2 : 3;
 
-            for (size_t i = 0; i < up.size(); ++i)
-                ASSERT_TRUE (sameBits (up[i], plainUp[i]))
-                    << factor << "x up, block of " << n << ", sample " << i;
+                unsigned seed = 100;
+                for (int n : sizes)
+                {
+                    const auto in = noiseSignal ((size_t)n, seed++);
+                    std::vector<double> up ((size_t)(n * factor)), plainUp ((size_t)(n * factor));
+                    block.upsample (&block, in.data(), up.data(), n);
 
-            // Down again from a different signal, so that the down stages see their own stream.
-            const auto high = noiseSignal ((size_t)(n * factor), seed++);
-            std::vector<double> down ((size_t)n);
-            block.downsample (&block, high.data(), down.data(), n);
+                    double* o = plainUp.data();
+                    for (int i = 0; i < n; ++i)
+                        plain.up (steps, 0, in[(size_t)i], o);
 
-            for (int i = 0; i < n; ++i)
-                ASSERT_TRUE (sameBits (down[(size_t)i], plain.down (steps, 0, high.data() + i * factor)))
-                    << factor << "x down, block of " << n << ", sample " << i;
-        }
+                    for (size_t i = 0; i < up.size(); ++i)
+                        ASSERT_TRUE (sameBits (up[i], plainUp[i]))
+                            << factor << "x up, block of " << n << ", sample " << i;
 
-        for (int k = 0; k < 3; ++k)
-        {
-            expectSameStages (block.upStages[k], plain.o.upStages[k]);
-            expectSameStages (block.downStages[k], plain.o.downStages[k]);
-            EXPECT_TRUE (sameBits (block.halfSampleDelays[k].x1, plain.o.halfSampleDelays[k].x1));
-            EXPECT_TRUE (sameBits (block.halfSampleDelays[k].y1, plain.o.halfSampleDelays[k].y1));
-        }
-    }
+                    // Down again from a different signal, so that the down stages see their own stream.
+                    const auto high = noiseSignal ((size_t)(n * factor), seed++);
+                    std::vector<double> down ((size_t)n);
+                    block.downsample (&block, high.data(), down.data(), n);
+
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_TRUE (
+                            sameBits (down[(size_t)i], plain.down (steps, 0, high.data() + i * factor)))
+                            << factor << "x down, block of " << n << ", sample " << i;
+                }
+
+                for (int k = 0; k < 3; ++k)
+                {
+                    expectSameStages (block.upStages[k], plain.o.upStages[k]);
+                    expectSameStages (block.downStages[k], plain.o.downStages[k]);
+                    EXPECT_TRUE (sameBits (block.halfSampleDelays[k].x1, plain.o.halfSampleDelays[k].x1));
+                    EXPECT_TRUE (sameBits (block.halfSampleDelays[k].y1, plain.o.halfSampleDelays[k].y1));
+                }
+            }
+        });
 }
