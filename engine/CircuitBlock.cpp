@@ -262,7 +262,7 @@ struct BlendState
 };
 
 // The stages of the wavefront with their states, and what passes between them: out[s] is what
-// stage s made at the last time step, dry[s] the dry copy that travels along with it.
+// stage s made at the last time step.
 struct CircuitWave
 {
     double inputGain;
@@ -276,7 +276,6 @@ struct CircuitWave
     HighPassState blendHighPass;
 
     double out[numWaveStages - 1];
-    double dry[numWaveStages - 1];
 
     explicit CircuitWave (const CircuitChannel& c)
         : inputGain (c.controls[CircuitChannel::inputGainControl].value)
@@ -289,7 +288,6 @@ struct CircuitWave
         , blendNetwork (c.blendNetwork)
         , blendHighPass (c.blendHighPass)
         , out{}
-        , dry{}
     {
     }
 
@@ -313,13 +311,14 @@ struct CircuitWave
         {
             const double y0 = inputHighPass.step (samples[t] * inputGain);
             out[0] = y0;
-            dry[0] = y0;
+            // The dry copy waits in the sample's own place until the blend network takes it.
+            samples[t] = y0;
         }
         else if constexpr (s == numWaveStages - 1)
         {
             // The blend network's result already carries the Output level; 2.2 is the make-up
             // gain of the output buffer.
-            const double b = blendNetwork.process (dry[s - 1], out[s - 1]) * 2.2;
+            const double b = blendNetwork.process (samples[t - s], out[s - 1]) * 2.2;
             samples[t - s] = blendHighPass.step (b);
         }
         else
@@ -336,7 +335,6 @@ struct CircuitWave
             else
                 v = thirdOrderFilterB.process (v);
             out[s] = v;
-            dry[s] = dry[s - 1];
         }
     }
 
@@ -386,7 +384,7 @@ void CircuitChannel::processBlock (double* samples, int numSamples)
 
         drain (wave, samples, numSamples, std::make_integer_sequence<int, numWaveStages - 1>{});
         wave.writeBack (*this);
-        drySample = wave.dry[0];
+        drySample = wave.inputHighPass.output;
     }
 
     // The tone stack and the output stage, sample by sample in order.
