@@ -300,14 +300,16 @@ TEST (ToneStack, DigitalTargets)
     for (const auto& row : rows)
     {
         const ToneStack t = makeToneStack (row.bass, row.treble, row.rate);
-        const double a0 = t.targets[0];
+        double targets[14];
+        ToneStack::directFormCoefficients (t.targets, targets);
+        const double a0 = targets[0];
         EXPECT_LT (relativeError (a0, row.a0), 5e-11) << "rate " << row.rate << " a0 = " << a0;
         for (int k = 1; k < 7; ++k)
-            EXPECT_NEAR (t.targets[k] / a0, row.a[k - 1], 6e-11) << "rate " << row.rate << " a" << k;
+            EXPECT_NEAR (targets[k] / a0, row.a[k - 1], 6e-11) << "rate " << row.rate << " a" << k;
         double sum = 0.0, alternating = 0.0, scale = 0.0;
         for (int k = 0; k < 7; ++k)
         {
-            const double bk = t.targets[7 + k] / a0;
+            const double bk = targets[7 + k] / a0;
             EXPECT_NEAR (bk, row.b[k], 6e-11) << "rate " << row.rate << " b" << k;
             sum += bk;
             alternating += (k % 2 == 0 ? bk : -bk);
@@ -385,7 +387,7 @@ TEST (ToneStack, MeasuredMagnitudeResponse)
 }
 
 // From all-zero working coefficients the glide settles after about 17,500 samples: the residual
-// of a3/b3 shrinks by 0.999 per step until it is below 1e-20.
+// of the direct form's a3/b3 shrinks by 0.999 per step until it is below 1e-20.
 TEST (ToneStack, GlideFromConstructionSettles)
 {
     ToneStack t;
@@ -396,7 +398,9 @@ TEST (ToneStack, GlideFromConstructionSettles)
         EXPECT_NEAR (t.filter.a[k], t.targets[k] / t.targets[0], 1e-12 * std::abs (t.filter.a[k])) << k;
 
     const long moves = 1 + settle (t);
-    const double largest = std::max (std::abs (t.targets[3]), std::abs (t.targets[10]));
+    double direct[14];
+    ToneStack::directFormCoefficients (t.targets, direct);
+    const double largest = std::max (std::abs (direct[3]), std::abs (direct[10]));
     const long predicted = long (std::ceil (std::log (1e-20 / largest) / std::log (0.999)));
     EXPECT_NEAR (double (moves), double (predicted), 3.0);
     EXPECT_NEAR (double (moves), 17500.0, 100.0);
