@@ -343,10 +343,9 @@ TEST (ToneStack, ClosedFormMatchesNodalAnalysis)
 
 // Settled digital filter at 176400 Hz, measured by impulse response + DFT: against the one-decimal
 // magnitude table (0.1 dB) and against the nodal analog response at the bilinear transform's
-// warped frequency. Near DC the direct-form denominator cancels to about 1e-10 of its coefficients,
-// so the ~1e-13 relative rounding the glide leaves in them shows up there: up to 100 Hz the
-// analog match is held to 0.01 dB / 0.1 degree (measured 0.002 dB / 0.065 degree at 20 Hz, both
-// pots centred), above it to 1e-4 dB / 1e-3 degree.
+// warped frequency, to 1e-4 dB / 1e-3 degree at every frequency. (A direct form in powers of
+// z^-1, whose denominator cancels to about 1e-10 of its coefficients near DC, was 0.002 dB and
+// 0.065 degree off at 20 Hz with both pots centred.)
 TEST (ToneStack, MeasuredMagnitudeResponse)
 {
     const double fs = 176400.0;
@@ -375,9 +374,8 @@ TEST (ToneStack, MeasuredMagnitudeResponse)
             const std::string where = "bass " + std::to_string (row.bass) + " treble " +
                                       std::to_string (row.treble) + " f " + std::to_string (freqs[i]);
             EXPECT_NEAR (dB (measured[i]), row.dB[i], 0.1) << where;
-            const bool nearDc = freqs[i] <= 100.0;
-            EXPECT_NEAR (dB (measured[i]), dB (analog), nearDc ? 0.01 : 1e-4) << where;
-            EXPECT_NEAR (std::arg (measured[i] / analog) * 180.0 / pi, 0.0, nearDc ? 0.1 : 1e-3) << where;
+            EXPECT_NEAR (dB (measured[i]), dB (analog), 1e-4) << where;
+            EXPECT_NEAR (std::arg (measured[i] / analog) * 180.0 / pi, 0.0, 1e-3) << where;
         }
         if (row.bass == 0.5 && row.treble == 0.5)
         {
