@@ -48,18 +48,39 @@ Poly operator* (double x, const Poly& p)
     return r;
 }
 
-// c(j, k): coefficient of z^-j in (1 - z^-1)^k (1 + z^-1)^(6-k), indexed [k][j].
+// e(j, k): coefficient of (z - 1)^(6-j) in (z - 1)^k (z + 1)^(6-k), that is 2^j C(6-k, j),
+// indexed [k][j]. The bilinear transform's s^k term expanded around z = 1; no entry is negative.
 // clang-format off
-constexpr double bilinearTable[7][7] = {
-    { 1,  6, 15,  20, 15,  6,  1 },
-    { 1,  4,  5,   0, -5, -4, -1 },
-    { 1,  2, -1,  -4, -1,  2,  1 },
-    { 1,  0, -3,   0,  3,  0, -1 },
-    { 1, -2, -1,   4, -1, -2,  1 },
-    { 1, -4,  5,   0, -5,  4, -1 },
-    { 1, -6, 15, -20, 15, -6,  1 },
+constexpr double expansionTable[7][7] = {
+    { 1, 12, 60, 160, 240, 192, 64 },
+    { 1, 10, 40,  80,  80,  32,  0 },
+    { 1,  8, 24,  32,  16,   0,  0 },
+    { 1,  6, 12,   8,   0,   0,  0 },
+    { 1,  4,  4,   0,   0,   0,  0 },
+    { 1,  2,  0,   0,   0,   0,  0 },
+    { 1,  0,  0,   0,   0,   0,  0 },
+};
+
+// Coefficient of z^-j in (z - 1)^(6-i) z^-6, that is C(6-i, 6-j) (-1)^(j-i), indexed [i][j]:
+// takes the expansion around z = 1 back to powers of z^-1.
+constexpr double directFormTable[7][7] = {
+    { 1, -6, 15, -20,  15, -6,  1 },
+    { 0,  1, -5,  10, -10,  5, -1 },
+    { 0,  0,  1,  -4,   6, -4,  1 },
+    { 0,  0,  0,   1,  -3,  3, -1 },
+    { 0,  0,  0,   0,   1, -2,  1 },
+    { 0,  0,  0,   0,   0,  1, -1 },
+    { 0,  0,  0,   0,   0,  0,  1 },
 };
 // clang-format on
+
+// Change of the direct form's z^-3 coefficient for changes d[0..6] of an expanded polynomial.
+double directFormThirdChange (const double* current, const double* target)
+{
+    return (((current[0] - target[0]) * -20.0 + (current[1] - target[1]) * 10.0) +
+            (current[2] - target[2]) * -4.0) +
+           (current[3] - target[3]);
+}
 
 constexpr double potTrack = 100000.0; // ohms
 constexpr double potEnd = 0.3;        // residual resistance of a section at the end of travel
@@ -154,8 +175,10 @@ void ToneStack::computeCoefficients()
     double A[7], B[7];
     analogCoefficients (A, B);
 
-    // Bilinear transform, numerator and denominator multiplied by T^6 (1 + z^-1)^6:
-    // the s^k term contributes Ak 2^k T^(6-k) c(j, k) to the coefficient of z^-j.
+    // Bilinear transform, numerator and denominator multiplied by T^6 (z + 1)^6 / z^6 and
+    // expanded in powers of (z - 1): the s^k term, Ak 2^k T^(6-k) (z - 1)^k (z + 1)^(6-k),
+    // contributes Ak 2^k T^(6-k) e(j, k) to the coefficient of (z - 1)^(6-j). Every coefficient
+    // of D(s) is positive and every one of N(s) negative, so nothing cancels.
     const double powersOfT[7] = {T6, T5, T4, T3, T2, T, 1.0}; // T^(6-k)
     for (int j = 0; j < 7; ++j)
     {
@@ -164,8 +187,8 @@ void ToneStack::computeCoefficients()
         double twoToK = 1.0;
         for (int k = 0; k < 7; ++k)
         {
-            aj += A[k] * twoToK * powersOfT[k] * bilinearTable[k][j];
-            bj += B[k] * twoToK * powersOfT[k] * bilinearTable[k][j];
+            aj += A[k] * twoToK * powersOfT[k] * expansionTable[k][j];
+            bj += B[k] * twoToK * powersOfT[k] * expansionTable[k][j];
             twoToK *= 2.0;
         }
         targets[j] = aj;
@@ -177,9 +200,10 @@ void ToneStack::computeCoefficients()
 
 void ToneStack::glideCoefficients (ToneStack& t)
 {
-    // Only a3 and b3 are tested; a NaN compares as not greater and ends the glide.
-    const bool a3Moving = std::abs (t.current[3] - t.targets[3]) > glideStopLimit;
-    const bool b3Moving = std::abs (t.current[10] - t.targets[10]) > glideStopLimit;
+    // Only the direct form's a3 and b3 are tested; a NaN compares as not greater and ends the
+    // glide.
+    const bool a3Moving = std::abs (directFormThirdChange (t.current, t.targets)) > glideStopLimit;
+    const bool b3Moving = std::abs (directFormThirdChange (t.current + 7, t.targets + 7)) > glideStopLimit;
     if (!a3Moving && !b3Moving)
     {
         t.glide = &ToneStack::holdCoefficients;
@@ -198,15 +222,28 @@ void ToneStack::glideCoefficients (ToneStack& t)
 
 void ToneStack::holdCoefficients (ToneStack&) {}
 
+void ToneStack::directFormCoefficients (const double expanded[14], double direct[14])
+{
+    for (int p = 0; p < 14; p += 7)
+        for (int j = 0; j < 7; ++j)
+        {
+            double c = 0.0;
+            for (int i = 0; i <= j; ++i)
+                c += expanded[p + i] * directFormTable[i][j];
+            direct[p + j] = c;
+        }
+}
+
 void ToneStack::process (SixthOrderFilter& f, double& sample)
 {
+    // Each q^-1 element adds its input to its accumulator one sample late.
     const double x = sample;
     const double y = f.b[0] * x + f.s1;
-    f.s1 = (f.b[1] * x + f.s2) - f.a[1] * y;
-    f.s2 = (f.b[2] * x + f.s3) - f.a[2] * y;
-    f.s3 = (f.b[3] * x + f.s4) - f.a[3] * y;
-    f.s4 = (f.b[4] * x + f.s5) - f.a[4] * y;
-    f.s5 = (f.b[5] * x + f.s6) - f.a[5] * y;
-    f.s6 = f.b[6] * x - f.a[6] * y;
+    f.s1 = f.s1 + ((f.b[1] * x + f.s2) - f.a[1] * y);
+    f.s2 = f.s2 + ((f.b[2] * x + f.s3) - f.a[2] * y);
+    f.s3 = f.s3 + ((f.b[3] * x + f.s4) - f.a[3] * y);
+    f.s4 = f.s4 + ((f.b[4] * x + f.s5) - f.a[4] * y);
+    f.s5 = f.s5 + ((f.b[5] * x + f.s6) - f.a[5] * y);
+    f.s6 = f.s6 + (f.b[6] * x - f.a[6] * y);
     sample = y;
 }

@@ -1,13 +1,17 @@
 #pragma once
 
-// Sixth-order IIR filter in transposed direct form II with normalised coefficients (a[0] = 1).
+// Sixth-order IIR filter in transposed direct form II built on the operator q^-1 = 1 / (z - 1)
+// (an accumulator behind a unit delay) instead of z^-1: the transfer function is
+//     H = (b[0] + b[1] q^-1 + ... + b[6] q^-6) / (1 + a[1] q^-1 + ... + a[6] q^-6),  q = z - 1.
+// Poles crowded towards z = 1 by a high sample rate sit near q = 0, where these coefficients
+// keep them to full relative precision; every state is a running sum updated by a small step.
 // The per-sample routine is held as a plain function pointer so the owner can swap it.
 struct SixthOrderFilter
 {
     void (*process) (SixthOrderFilter&, double&);
-    double a[7]; // normalised denominator, a[0] = 1
-    double b[7]; // normalised numerator
-    double s1, s2, s3, s4, s5, s6;
+    double a[7];                   // normalised denominator in powers of q^-1, a[0] = 1
+    double b[7];                   // normalised numerator in powers of q^-1
+    double s1, s2, s3, s4, s5, s6; // the six accumulators
 };
 
 // Bass/Treble tone stack: a Baxandall network (bass and treble pots in the two arms of a bridged
@@ -17,6 +21,13 @@ struct SixthOrderFilter
 // degree) and discretised by the bilinear transform s = (2/T)(1 - z^-1)/(1 + z^-1) without
 // prewarping. After every change the un-normalised working coefficients glide towards the new
 // targets by a one-pole step per sample, then the glide switches itself off.
+//
+// The digital polynomials are held expanded around z = 1 rather than as powers of z^-1: for the
+// denominator, sum_j a_j z^(6-j) = sum_j alpha_j (z - 1)^(6-j), and likewise for the numerator.
+// At the oversampled rates the powers of z^-1 cancel to almost nothing (the denominator at DC is
+// about 1e-14 of its coefficients at 768 kHz), while every alpha_j is a sum of terms of one sign,
+// exact to rounding at any rate. The expansion does not depend on the rate, so the glide moves
+// the same polynomials along the same path as in powers of z^-1, and alpha_0 = a_0.
 struct ToneStack
 {
     // Called once per sample before the filter: glideCoefficients while gliding, an empty
@@ -38,8 +49,11 @@ struct ToneStack
 
     SixthOrderFilter filter;
 
-    double targets[14]; // a0..a6, b0..b6 of the latest settings (un-normalised)
-    double current[14]; // gliding a0..a6, b0..b6 (un-normalised)
+    // Un-normalised coefficients of (z - 1)^6 ... (z - 1)^0 of the denominator, then of the
+    // numerator: index j holds the one that multiplies q^-j in the filter. Index 0 and 7 are the
+    // direct form's a0 and b0; directFormCoefficients gives all of a0..a6, b0..b6.
+    double targets[14]; // of the latest settings
+    double current[14]; // gliding
 
     ToneStack();
 
@@ -51,7 +65,13 @@ struct ToneStack
     // component values currently stored (no rescaling: the glide works on absolute values).
     void analogCoefficients (double A[7], double B[7]) const;
 
-    // One glide step: stop test on a3 and b3, move all 14, normalise by the new current a0.
+    // Converts 14 values laid out like targets and current to the direct form's a0..a6, b0..b6
+    // (coefficients of z^-j). Expanding back to powers of z^-1 cancels: for reading the design,
+    // not for filtering.
+    static void directFormCoefficients (const double expanded[14], double direct[14]);
+
+    // One glide step: stop test on the direct form's a3 and b3, move all 14, normalise by the new
+    // current a0.
     static void glideCoefficients (ToneStack& t);
 
     // The settled state's glide routine: does nothing.

@@ -300,14 +300,16 @@ TEST (ToneStack, DigitalTargets)
     for (const auto& row : rows)
     {
         const ToneStack t = makeToneStack (row.bass, row.treble, row.rate);
-        const double a0 = t.targets[0];
+        double targets[14];
+        ToneStack::directFormCoefficients (t.targets, targets);
+        const double a0 = targets[0];
         EXPECT_LT (relativeError (a0, row.a0), 5e-11) << "rate " << row.rate << " a0 = " << a0;
         for (int k = 1; k < 7; ++k)
-            EXPECT_NEAR (t.targets[k] / a0, row.a[k - 1], 6e-11) << "rate " << row.rate << " a" << k;
+            EXPECT_NEAR (targets[k] / a0, row.a[k - 1], 6e-11) << "rate " << row.rate << " a" << k;
         double sum = 0.0, alternating = 0.0, scale = 0.0;
         for (int k = 0; k < 7; ++k)
         {
-            const double bk = t.targets[7 + k] / a0;
+            const double bk = targets[7 + k] / a0;
             EXPECT_NEAR (bk, row.b[k], 6e-11) << "rate " << row.rate << " b" << k;
             sum += bk;
             alternating += (k % 2 == 0 ? bk : -bk);
@@ -341,10 +343,9 @@ TEST (ToneStack, ClosedFormMatchesNodalAnalysis)
 
 // Settled digital filter at 176400 Hz, measured by impulse response + DFT: against the one-decimal
 // magnitude table (0.1 dB) and against the nodal analog response at the bilinear transform's
-// warped frequency. Near DC the direct-form denominator cancels to about 1e-10 of its coefficients,
-// so the ~1e-13 relative rounding the glide leaves in them shows up there: up to 100 Hz the
-// analog match is held to 0.01 dB / 0.1 degree (measured 0.002 dB / 0.065 degree at 20 Hz, both
-// pots centred), above it to 1e-4 dB / 1e-3 degree.
+// warped frequency, to 1e-4 dB / 1e-3 degree at every frequency. (A direct form in powers of
+// z^-1, whose denominator cancels to about 1e-10 of its coefficients near DC, was 0.002 dB and
+// 0.065 degree off at 20 Hz with both pots centred.)
 TEST (ToneStack, MeasuredMagnitudeResponse)
 {
     const double fs = 176400.0;
@@ -373,9 +374,8 @@ TEST (ToneStack, MeasuredMagnitudeResponse)
             const std::string where = "bass " + std::to_string (row.bass) + " treble " +
                                       std::to_string (row.treble) + " f " + std::to_string (freqs[i]);
             EXPECT_NEAR (dB (measured[i]), row.dB[i], 0.1) << where;
-            const bool nearDc = freqs[i] <= 100.0;
-            EXPECT_NEAR (dB (measured[i]), dB (analog), nearDc ? 0.01 : 1e-4) << where;
-            EXPECT_NEAR (std::arg (measured[i] / analog) * 180.0 / pi, 0.0, nearDc ? 0.1 : 1e-3) << where;
+            EXPECT_NEAR (dB (measured[i]), dB (analog), 1e-4) << where;
+            EXPECT_NEAR (std::arg (measured[i] / analog) * 180.0 / pi, 0.0, 1e-3) << where;
         }
         if (row.bass == 0.5 && row.treble == 0.5)
         {
@@ -385,7 +385,7 @@ TEST (ToneStack, MeasuredMagnitudeResponse)
 }
 
 // From all-zero working coefficients the glide settles after about 17,500 samples: the residual
-// of a3/b3 shrinks by 0.999 per step until it is below 1e-20.
+// of the direct form's a3/b3 shrinks by 0.999 per step until it is below 1e-20.
 TEST (ToneStack, GlideFromConstructionSettles)
 {
     ToneStack t;
@@ -396,7 +396,9 @@ TEST (ToneStack, GlideFromConstructionSettles)
         EXPECT_NEAR (t.filter.a[k], t.targets[k] / t.targets[0], 1e-12 * std::abs (t.filter.a[k])) << k;
 
     const long moves = 1 + settle (t);
-    const double largest = std::max (std::abs (t.targets[3]), std::abs (t.targets[10]));
+    double direct[14];
+    ToneStack::directFormCoefficients (t.targets, direct);
+    const double largest = std::max (std::abs (direct[3]), std::abs (direct[10]));
     const long predicted = long (std::ceil (std::log (1e-20 / largest) / std::log (0.999)));
     EXPECT_NEAR (double (moves), double (predicted), 3.0);
     EXPECT_NEAR (double (moves), 17500.0, 100.0);
