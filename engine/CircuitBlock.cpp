@@ -33,8 +33,6 @@
 
 namespace
 {
-constexpr int numWaveStages = 7;
-
 // RcHighPass::step on locals.
 struct HighPassState
 {
@@ -261,10 +259,60 @@ struct BlendState
     }
 };
 
+// ToneStack::process on locals, for a settled tone stack whose coefficients stay put for the
+// block: the same operations in the same order as that routine.
+struct ToneFilterState
+{
+    double a[7], b[7];
+    double s1, s2, s3, s4, s5, s6;
+
+    explicit ToneFilterState (const SixthOrderFilter& f)
+        : s1 (f.s1)
+        , s2 (f.s2)
+        , s3 (f.s3)
+        , s4 (f.s4)
+        , s5 (f.s5)
+        , s6 (f.s6)
+    {
+        for (int i = 0; i < 7; ++i)
+        {
+            a[i] = f.a[i];
+            b[i] = f.b[i];
+        }
+    }
+
+    void writeBack (SixthOrderFilter& f) const
+    {
+        f.s1 = s1;
+        f.s2 = s2;
+        f.s3 = s3;
+        f.s4 = s4;
+        f.s5 = s5;
+        f.s6 = s6;
+    }
+
+    ROZ_ALWAYS_INLINE double process (double x)
+    {
+        const double y = b[0] * x + s1;
+        s1 = s1 + ((b[1] * x + s2) - a[1] * y);
+        s2 = s2 + ((b[2] * x + s3) - a[2] * y);
+        s3 = s3 + ((b[3] * x + s4) - a[3] * y);
+        s4 = s4 + ((b[4] * x + s5) - a[4] * y);
+        s5 = s5 + ((b[5] * x + s6) - a[5] * y);
+        s6 = s6 + (b[6] * x - a[6] * y);
+        return y;
+    }
+};
+
 // The stages of the wavefront with their states, and what passes between them: out[s] is what
-// stage s made at the last time step.
+// stage s made at the last time step. With withToneStack the settled tone stack (stage 7) and the
+// output high-pass (stage 8) are part of the wavefront; otherwise it ends at the blend high-pass.
+template <bool withToneStack>
 struct CircuitWave
 {
+    static constexpr int numStages = withToneStack ? 9 : 7;
+    static constexpr int blendStage = 6;
+
     double inputGain;
     HighPassState inputHighPass;
     DirectFormIState<4> fourthOrderFilter;
@@ -274,8 +322,10 @@ struct CircuitWave
     DirectFormIState<3> thirdOrderFilterB;
     BlendState blendNetwork;
     HighPassState blendHighPass;
+    ToneFilterState toneFilter;
+    HighPassState outputHighPass;
 
-    double out[numWaveStages - 1];
+    double out[numStages - 1];
 
     explicit CircuitWave (const CircuitChannel& c)
         : inputGain (c.controls[CircuitChannel::inputGainControl].value)
@@ -287,6 +337,8 @@ struct CircuitWave
         , thirdOrderFilterB (c.thirdOrderFilterB)
         , blendNetwork (c.blendNetwork)
         , blendHighPass (c.blendHighPass)
+        , toneFilter (c.toneStack.filter)
+        , outputHighPass (c.outputHighPass)
         , out{}
     {
     }
@@ -301,6 +353,11 @@ struct CircuitWave
         thirdOrderFilterB.writeBack (c.thirdOrderFilterB);
         blendNetwork.writeBack (c.blendNetwork);
         blendHighPass.writeBack (c.blendHighPass);
+        if constexpr (withToneStack)
+        {
+            toneFilter.writeBack (c.toneStack.filter);
+            outputHighPass.writeBack (c.outputHighPass);
+        }
     }
 
     // Stage s at time t works on sample t - s.
@@ -314,12 +371,25 @@ struct CircuitWave
             // The dry copy waits in the sample's own place until the blend network takes it.
             samples[t] = y0;
         }
-        else if constexpr (s == numWaveStages - 1)
+        else if constexpr (s == blendStage)
         {
             // The blend network's result already carries the Output level; 2.2 is the make-up
             // gain of the output buffer.
             const double b = blendNetwork.process (samples[t - s], out[s - 1]) * 2.2;
-            samples[t - s] = blendHighPass.step (b);
+            const double y = blendHighPass.step (b);
+            if constexpr (withToneStack)
+                out[s] = y;
+            else
+                samples[t - s] = y;
+        }
+        else if constexpr (s == blendStage + 1)
+        {
+            out[s] = toneFilter.process (out[s - 1] + 1e-25);
+        }
+        else if constexpr (s == blendStage + 2)
+        {
+            // The output stage inverts.
+            samples[t - s] = 0.0 - outputHighPass.step (out[s - 1]);
         }
         else
         {
@@ -351,57 +421,77 @@ struct CircuitWave
     {
         (stage<hi - i> (samples, t), ...);
     }
+
+    template <int... t>
+    ROZ_ALWAYS_INLINE void fill (double* samples, std::integer_sequence<int, t...>)
+    {
+        (step<0, t> (samples, t), ...);
+    }
+
+    template <int... d>
+    ROZ_ALWAYS_INLINE void drain (double* samples, int n, std::integer_sequence<int, d...>)
+    {
+        (step<d + 1, numStages - 1> (samples, n + d), ...);
+    }
+
+    // The whole block, numSamples >= numStages: filling, the full wavefront, draining.
+    ROZ_ALWAYS_INLINE void run (double* samples, int numSamples)
+    {
+        fill (samples, std::make_integer_sequence<int, numStages - 1>{});
+
+        for (int t = numStages - 1; t < numSamples; ++t)
+            step<0, numStages - 1> (samples, t);
+
+        drain (samples, numSamples, std::make_integer_sequence<int, numStages - 1>{});
+    }
 };
-
-template <int... t>
-ROZ_ALWAYS_INLINE void fill (CircuitWave& wave, double* samples, std::integer_sequence<int, t...>)
-{
-    (wave.step<0, t> (samples, t), ...);
-}
-
-template <int... d>
-ROZ_ALWAYS_INLINE void drain (CircuitWave& wave, double* samples, int n, std::integer_sequence<int, d...>)
-{
-    (wave.step<d + 1, numWaveStages - 1> (samples, n + d), ...);
-}
 } // namespace
 
 void CircuitChannel::processBlock (double* samples, int numSamples)
 {
-    if (numSamples < numWaveStages)
+    // A settled tone stack with its own filter routine keeps its coefficients for the whole block
+    // and runs inside the wavefront; a gliding one moves them every sample and is called through
+    // its routines after it.
+    const bool toneStackSettled =
+        toneStack.glide == &ToneStack::holdCoefficients && toneStack.filter.process == &ToneStack::process;
+
+    if (numSamples < CircuitWave<true>::numStages)
     {
         for (int k = 0; k < numSamples; ++k)
             processSample (samples[k]);
         return;
     }
 
+    if (toneStackSettled)
     {
-        CircuitWave wave (*this);
-        fill (wave, samples, std::make_integer_sequence<int, numWaveStages - 1>{});
+        CircuitWave<true> wave (*this);
+        wave.run (samples, numSamples);
+        wave.writeBack (*this);
+        drySample = wave.inputHighPass.output;
+        workingSample = wave.outputHighPass.output;
+        return;
+    }
 
-        for (int t = numWaveStages - 1; t < numSamples; ++t)
-            wave.step<0, numWaveStages - 1> (samples, t);
-
-        drain (wave, samples, numSamples, std::make_integer_sequence<int, numWaveStages - 1>{});
+    {
+        CircuitWave<false> wave (*this);
+        wave.run (samples, numSamples);
         wave.writeBack (*this);
         drySample = wave.inputHighPass.output;
     }
 
     // The tone stack and the output stage, sample by sample in order.
     HighPassState output (outputHighPass);
-    double y = 0.0;
 
     for (int k = 0; k < numSamples; ++k)
     {
         toneStack.glide (toneStack);
         double v = samples[k] + 1e-25;
         toneStack.filter.process (toneStack.filter, v);
-        y = output.step (v);
 
         // The output stage inverts.
-        samples[k] = 0.0 - y;
+        samples[k] = 0.0 - output.step (v);
     }
 
     output.writeBack (outputHighPass);
-    workingSample = y;
+    workingSample = output.output;
 }

@@ -1,7 +1,7 @@
 // CircuitChannel::processBlock against processSample: the same bits out and the same record left
-// behind, for blocks shorter than the wavefront, just long enough to fill it and long, with
-// control changes, a new rate and a glide of the tone stack between blocks, and for a signal that
-// clips hard and one that carries a NaN.
+// behind, for blocks shorter than the wavefront, just long enough to fill it and long, with the
+// tone stack settled (inside the wavefront) and gliding (after it), control changes and a new
+// rate between blocks, and for a signal that clips hard and one that carries a NaN.
 #include "engine/CircuitChannel.h"
 
 #include <gtest/gtest.h>
@@ -77,17 +77,26 @@ TEST (CircuitBlock, BlockFormEqualsSampleBySample)
         int control; // changed before the block, or -1
         double value;
     };
+    // The tone stack settles first, so that the first blocks run it inside the wavefront; the
+    // change of Low starts a glide, which lasts beyond the last block.
     const Step steps[] = {
         {1, 0.5, -1, 0.0},
         {6, 0.5, CircuitChannel::driveControl, 0.9},
-        {7, 20.0, -1, 0.0},
-        {8, 0.5, CircuitChannel::bassControl, 0.1},
+        {9, 20.0, -1, 0.0},
         {300, 5.0, CircuitChannel::presenceControl, 0.8},
         {2048, 0.5, CircuitChannel::blendControl, 0.6},
+        {8, 0.5, CircuitChannel::bassControl, 0.1},
         {513, 0.001, CircuitChannel::outputControl, 0.9},
         {3, 0.5, -1, 0.0},
         {1000, 0.5, CircuitChannel::trebleControl, 1.0},
     };
+
+    for (CircuitChannel* c : {block.get(), plain.get()})
+        while (c->toneStack.glide != &ToneStack::holdCoefficients)
+        {
+            double silence = 0.0;
+            c->processSample (silence);
+        }
 
     for (int b = 0; b < (int)std::size (steps); ++b)
     {
