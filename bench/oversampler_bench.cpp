@@ -24,8 +24,8 @@ void upAndDown (benchmark::State& state)
 
     for (auto _ : state)
     {
-        o.upsample (&o, in.data(), oversampled.data(), blockSize);
-        o.downsample (&o, oversampled.data(), out.data(), blockSize);
+        o.processUp (in.data(), oversampled.data(), blockSize);
+        o.processDown (oversampled.data(), out.data(), blockSize);
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }

@@ -484,9 +484,9 @@ void CircuitChannel::processBlock (double* samples, int numSamples)
 
     for (int k = 0; k < numSamples; ++k)
     {
-        toneStack.glide (toneStack);
+        glideToneStack();
         double v = samples[k] + 1e-25;
-        toneStack.filter.process (toneStack.filter, v);
+        filterToneStack (v);
 
         // The output stage inverts.
         samples[k] = 0.0 - output.step (v);

@@ -37,6 +37,7 @@ struct CircuitChannel
     DriveStage driveStage;
     ToneStack toneStack;
 
+    // processBlock writes workingSample and drySample once, at the end of each block.
     double sampleRate = 0.0; // oversampled rate last given to prepare()
     double workingSample = 0.0;
     double drySample = 0.0; // the signal after the input high-pass, the clean side of the blend
@@ -82,9 +83,9 @@ struct CircuitChannel
 
         workingSample = blendHighPass.step (b);
 
-        toneStack.glide (toneStack);
+        glideToneStack();
         workingSample = workingSample + 1e-25;
-        toneStack.filter.process (toneStack.filter, workingSample);
+        filterToneStack (workingSample);
 
         const double y = outputHighPass.step (workingSample);
         workingSample = y;
@@ -93,6 +94,10 @@ struct CircuitChannel
         sample = 0.0 - y;
         return 0.0 - y;
     }
+
+    // The tone stack's routines, called with the tone stack and its filter.
+    void glideToneStack() { toneStack.glide (toneStack); }
+    void filterToneStack (double& sample) { toneStack.filter.process (toneStack.filter, sample); }
 
 private:
     void setUpBlend();

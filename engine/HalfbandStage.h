@@ -59,8 +59,8 @@ struct HalfbandStage
         heldPair[0] = lastOddInput;
         heldPair[1] = pair[0];
         lastOddInput = pair[1];
-        branchA->processPair (branchA, pair);
-        branchB->processPair (branchB, heldPair);
+        branchA->filterPair (pair);
+        branchB->filterPair (heldPair);
         pair[0] = (pair[0] + heldPair[0]) * 0.5;
         pair[1] = (pair[1] + heldPair[1]) * 0.5;
     }
@@ -89,7 +89,7 @@ struct HalfbandStage
     juce::MemoryBlock bufferB; // branch B's copy of the block, cleared
     AllpassChain* branchA = nullptr;
     AllpassChain* branchB = nullptr;
-    double heldPair[2];
+    double heldPair[2]; // the block steps write it once per block: branch B's results for the last pair
     double lastOddInput;
     float lastBranchB;
 };

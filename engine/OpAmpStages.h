@@ -19,7 +19,8 @@
 template <typename Circuit>
 struct OpAmpClippingStage
 {
-    // Node voltages.
+    // Node voltages. The channel's block form writes them once, at the end of each block, with the
+    // values of the block's last sample.
     double vin = 0.0, vMinus = 0.0, vOut = 0.0, vLeg = 0.0, vAmp = 0.0;
 
     // Model and component values (set by prepare).

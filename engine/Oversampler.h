@@ -67,6 +67,13 @@ struct Oversampler
     // even count that fits its 4096-float buffers. numSamples <= 0 does nothing.
     static void upsample2xFloat (Oversampler* self, const float* in, float* out, int numSamples);
 
+    // The installed routines, called with the Oversampler itself.
+    void processUp (const double* in, double* out, int numSamples) { upsample (this, in, out, numSamples); }
+    void processDown (const double* in, double* out, int numSamples)
+    {
+        downsample (this, in, out, numSamples);
+    }
+
     DoubleRoutine upsample;      // reads numSamples, writes numSamples x factor
     FloatRoutine upsampleFloat;  // only ever upsample2xFloat
     DoubleRoutine downsample;    // reads numSamples x factor, writes numSamples
@@ -74,7 +81,10 @@ struct Oversampler
     HalfbandStage upStages[3];   // upStages[k]: 2^k -> 2^(k+1) times the base rate
     HalfbandStage downStages[3]; // downStages[k]: 2^(k+1) -> 2^k times the base rate
     HalfSampleDelay halfSampleDelays[3];
-    double workPairs[7][2]; // the pairs between the steps of one sample; nothing carries over
+    // The pairs between the steps of one sample; nothing carries over. The double routines work a
+    // step at a time over a stretch and pass their signals through the two buffers below, so they
+    // leave these pairs as they are.
+    double workPairs[7][2];
 
     // The double routines work through their blocks in stretches of at most this many input
     // samples at the base rate, one step at a time over the whole stretch: each step streams on

@@ -5,6 +5,8 @@
 struct RcHighPass
 {
     double cutoff = 5.0; // Hz
+    // The channel's block form writes these two once, at the end of each block; setup needs them
+    // for the capacitor voltage that carries over a change of rate.
     double output = 0.0; // last output (V)
     double input = 0.0;  // last input, 1e-25 already added
     double R = 1.0;      // 1 / (2 pi cutoff C)

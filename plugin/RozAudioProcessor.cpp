@@ -243,14 +243,14 @@ void RozAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int star
     }
 
     auto& oversampler = oversamplers[0];
-    oversampler.upsample (&oversampler, in, oversampled, numSamples);
+    oversampler.processUp (in, oversampled, numSamples);
 
     auto& circuit = circuits[0];
     const int numOversampled = numSamples * oversampler.factor;
 
     circuit.processBlock (oversampled, numOversampled);
 
-    oversampler.downsample (&oversampler, oversampled, out, numSamples);
+    oversampler.processDown (oversampled, out, numSamples);
 
     for (int c = 0; c < numOutputs; ++c)
     {
