@@ -60,6 +60,12 @@ struct CircuitChannel
     // leaves them after the block's last sample, written once at the end of the block.
     void processBlock (double* samples, int numSamples);
 
+    // The block form runs on AVX-512 registers where the build has them and the CPU supports
+    // them, on the baseline instruction set otherwise; both give the same bits. Tests switch the
+    // wide registers off to check the baseline form on such a CPU.
+    static void setWideRegistersAllowed (bool allowed) noexcept;
+    static bool wideRegistersInUse() noexcept;
+
     // The plain form, one sample through the schematic in signal order.
     double processSample (double& sample)
     {

@@ -46,7 +46,8 @@ bool cpuHasAvx2() noexcept
 // Whether the AVX2 form runs: where it is compiled in and the CPU (and its operating system,
 // which must save the wide registers) supports it; tests switch it off to reach the SSE2 form.
 std::atomic<bool> avx2Allowed{true};
-const bool avx2Available = halfbandAvx2::compiledIn() && cpuHasAvx2();
+// The CPU first: the AVX2 file is not entered on a CPU without it.
+const bool avx2Available = cpuHasAvx2() && halfbandAvx2::compiledIn();
 
 void processPairsOneByOne (HalfbandStage& stage, const double* in, double* out, int numPairs,
                            bool bothLanes) noexcept

@@ -55,6 +55,19 @@ std::vector<double> recordOf (const CircuitChannel& c)
     return v;
 }
 
+// Runs a check on AVX-512 registers where the CPU has them, then on the baseline instruction set.
+template <typename Check>
+void forEachRegisterSet (Check&& check)
+{
+    for (bool wide : {true, false})
+    {
+        CircuitChannel::setWideRegistersAllowed (wide);
+        SCOPED_TRACE (CircuitChannel::wideRegistersInUse() ? "AVX-512" : "baseline");
+        check();
+    }
+    CircuitChannel::setWideRegistersAllowed (true);
+}
+
 void expectSameRecords (const CircuitChannel& a, const CircuitChannel& b, int block)
 {
     const auto ra = recordOf (a);
@@ -66,83 +79,91 @@ void expectSameRecords (const CircuitChannel& a, const CircuitChannel& b, int bl
 
 TEST (CircuitBlock, BlockFormEqualsSampleBySample)
 {
-    auto block = preparedChannel();
-    auto plain = preparedChannel();
-    std::mt19937 random (3);
-
-    struct Step
-    {
-        int size;
-        double level;
-        int control; // changed before the block, or -1
-        double value;
-    };
-    // The tone stack settles first, so that the first blocks run it inside the wavefront; the
-    // change of Low starts a glide, which lasts beyond the last block.
-    const Step steps[] = {
-        {1, 0.5, -1, 0.0},
-        {6, 0.5, CircuitChannel::driveControl, 0.9},
-        {9, 20.0, -1, 0.0},
-        {300, 5.0, CircuitChannel::presenceControl, 0.8},
-        {2048, 0.5, CircuitChannel::blendControl, 0.6},
-        {8, 0.5, CircuitChannel::bassControl, 0.1},
-        {513, 0.001, CircuitChannel::outputControl, 0.9},
-        {3, 0.5, -1, 0.0},
-        {1000, 0.5, CircuitChannel::trebleControl, 1.0},
-    };
-
-    for (CircuitChannel* c : {block.get(), plain.get()})
-        while (c->toneStack.glide != &ToneStack::holdCoefficients)
+    forEachRegisterSet (
+        []
         {
-            double silence = 0.0;
-            c->processSample (silence);
-        }
+            auto block = preparedChannel();
+            auto plain = preparedChannel();
+            std::mt19937 random (3);
 
-    for (int b = 0; b < (int)std::size (steps); ++b)
-    {
-        const Step& step = steps[b];
-        for (CircuitChannel* c : {block.get(), plain.get()})
-        {
-            if (step.control >= 0)
+            struct Step
             {
-                c->controls[step.control].setValue (step.value);
-                c->applyChangedControls();
+                int size;
+                double level;
+                int control; // changed before the block, or -1
+                double value;
+            };
+            // The tone stack settles first, so that the first blocks run it inside the wavefront; the
+            // change of Low starts a glide, which lasts beyond the last block.
+            const Step steps[] = {
+                {1, 0.5, -1, 0.0},
+                {6, 0.5, CircuitChannel::driveControl, 0.9},
+                {9, 20.0, -1, 0.0},
+                {300, 5.0, CircuitChannel::presenceControl, 0.8},
+                {2048, 0.5, CircuitChannel::blendControl, 0.6},
+                {8, 0.5, CircuitChannel::bassControl, 0.1},
+                {513, 0.001, CircuitChannel::outputControl, 0.9},
+                {3, 0.5, -1, 0.0},
+                {1000, 0.5, CircuitChannel::trebleControl, 1.0},
+            };
+
+            for (CircuitChannel* c : {block.get(), plain.get()})
+                while (c->toneStack.glide != &ToneStack::holdCoefficients)
+                {
+                    double silence = 0.0;
+                    c->processSample (silence);
+                }
+
+            for (int b = 0; b < (int)std::size (steps); ++b)
+            {
+                const Step& step = steps[b];
+                for (CircuitChannel* c : {block.get(), plain.get()})
+                {
+                    if (step.control >= 0)
+                    {
+                        c->controls[step.control].setValue (step.value);
+                        c->applyChangedControls();
+                    }
+                    if (b == 7)
+                        c->prepare (88200.0);
+                }
+
+                std::uniform_real_distribution<double> uniform (-step.level, step.level);
+                std::vector<double> samples ((size_t)step.size);
+                for (auto& s : samples)
+                    s = uniform (random);
+                auto expected = samples;
+
+                block->processBlock (samples.data(), step.size);
+                for (auto& s : expected)
+                    plain->processSample (s);
+
+                for (int k = 0; k < step.size; ++k)
+                    ASSERT_TRUE (sameBits (samples[(size_t)k], expected[(size_t)k]))
+                        << "block " << b << ", sample " << k;
+                expectSameRecords (*block, *plain, b);
             }
-            if (b == 7)
-                c->prepare (88200.0);
-        }
-
-        std::uniform_real_distribution<double> uniform (-step.level, step.level);
-        std::vector<double> samples ((size_t)step.size);
-        for (auto& s : samples)
-            s = uniform (random);
-        auto expected = samples;
-
-        block->processBlock (samples.data(), step.size);
-        for (auto& s : expected)
-            plain->processSample (s);
-
-        for (int k = 0; k < step.size; ++k)
-            ASSERT_TRUE (sameBits (samples[(size_t)k], expected[(size_t)k]))
-                << "block " << b << ", sample " << k;
-        expectSameRecords (*block, *plain, b);
-    }
+        });
 }
 
 TEST (CircuitBlock, NotANumberTakesTheSameCourse)
 {
-    auto block = preparedChannel();
-    auto plain = preparedChannel();
+    forEachRegisterSet (
+        []
+        {
+            auto block = preparedChannel();
+            auto plain = preparedChannel();
 
-    std::vector<double> samples (64, 0.25);
-    samples[20] = std::numeric_limits<double>::quiet_NaN();
-    auto expected = samples;
+            std::vector<double> samples (64, 0.25);
+            samples[20] = std::numeric_limits<double>::quiet_NaN();
+            auto expected = samples;
 
-    block->processBlock (samples.data(), (int)samples.size());
-    for (auto& s : expected)
-        plain->processSample (s);
+            block->processBlock (samples.data(), (int)samples.size());
+            for (auto& s : expected)
+                plain->processSample (s);
 
-    for (size_t k = 0; k < samples.size(); ++k)
-        ASSERT_TRUE (sameBits (samples[k], expected[k])) << "sample " << k;
-    expectSameRecords (*block, *plain, 0);
+            for (size_t k = 0; k < samples.size(); ++k)
+                ASSERT_TRUE (sameBits (samples[k], expected[k])) << "sample " << k;
+            expectSameRecords (*block, *plain, 0);
+        });
 }
