@@ -163,6 +163,14 @@ TEST_P (ProcessorGolden, RenderMatchesItsChecksum)
 
     EXPECT_EQ (hash, golden.hash) << "quality " << golden.quality << ", " << golden.rate << " Hz, blocks of "
                                   << golden.blockSize;
+
+    // The same render on the baseline instruction set, as on a CPU without AVX2 and AVX-512.
+    HalfbandStage::setWideVectorsAllowed (false);
+    CircuitChannel::setWideRegistersAllowed (false);
+    const uint64_t baselineHash = render (golden.quality, golden.rate, golden.blockSize);
+    HalfbandStage::setWideVectorsAllowed (true);
+    CircuitChannel::setWideRegistersAllowed (true);
+    EXPECT_EQ (baselineHash, golden.hash) << "on the baseline instruction set";
 }
 
 INSTANTIATE_TEST_SUITE_P (Renders, ProcessorGolden, ::testing::ValuesIn (goldenCases),
