@@ -53,11 +53,11 @@ struct CircuitChannel
     void setSampleRate (double newSampleRate);
     void applyChangedControls();
 
-    // processSample on every sample of the block, in place, with the same results. The stages up
-    // to the blend high-pass run as a wavefront (stage s on sample t - s), then the tone stack and
-    // the output high-pass follow over the block; see CircuitBlock.cpp. It leaves workingSample,
-    // drySample, the stages' node voltages and the high-passes' last samples as processSample
-    // leaves them after the block's last sample, written once at the end of the block.
+    // processSample on every sample of the block, in place, with the same results. The stages run
+    // as a wavefront, stage s on sample t - s; a gliding tone stack and the output high-pass follow
+    // it sample by sample instead (see CircuitBlock.cpp). It leaves workingSample, drySample, the
+    // stages' node voltages and the high-passes' last samples as processSample leaves them after
+    // the block's last sample, written once at the end of the block.
     void processBlock (double* samples, int numSamples);
 
     // The block form runs on AVX-512 registers where the build has them and the CPU supports
