@@ -40,6 +40,8 @@ namespace
 bool cpuHasAvx512() noexcept
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // Called from a static initialiser: the CPU's features may not have been read yet.
+    __builtin_cpu_init();
     return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
 #else
     return false;

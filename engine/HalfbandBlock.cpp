@@ -37,6 +37,8 @@ constexpr int numSections = 6;
 bool cpuHasAvx2() noexcept
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // Called from a static initialiser: the CPU's features may not have been read yet.
+    __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
 #else
     return false;
