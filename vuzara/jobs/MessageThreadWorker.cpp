@@ -48,7 +48,8 @@ void MessageThreadWorker::post (std::unique_ptr<MessageThreadAssignment> assignm
     }
     else if (!timerStartRequested.exchange (true))
     {
-        juce::MessageManager::callAsync (
+        // Without a message manager nothing can be asked; the next post asks again.
+        const bool asked = juce::MessageManager::callAsync (
             []
             {
                 if (auto* worker = instance.load())
@@ -57,6 +58,8 @@ void MessageThreadWorker::post (std::unique_ptr<MessageThreadAssignment> assignm
                     worker->startTimerIfStopped();
                 }
             });
+        if (!asked)
+            timerStartRequested.store (false);
     }
 }
 
