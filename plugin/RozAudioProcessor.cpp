@@ -1,7 +1,5 @@
 #include "plugin/RozAudioProcessor.h"
 
-#include "editor/RozAudioProcessorEditor.h"
-
 #include "plugin/ParameterTable.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/SavedState.h"
@@ -327,10 +325,7 @@ bool RozAudioProcessor::producesMidi() const
     return false;
 }
 
-juce::AudioProcessorEditor* RozAudioProcessor::createEditor()
-{
-    return new RozAudioProcessorEditor (*this);
-}
+// createEditor is defined in plugin/entry/PluginEntry.cpp, above the editor's library.
 
 bool RozAudioProcessor::hasEditor() const
 {
@@ -376,10 +371,4 @@ void RozAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             parameters[(size_t)attribute.parameterIndex]->setValueNormalized (*value, nullptr);
 
     juce::Logger::outputDebugString ("Settings loaded");
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new RozAudioProcessor();
 }
