@@ -24,6 +24,12 @@ set(ROZ_VERSION_RESOURCE_COMPANY "VIZ Eradi")
 # Reverse domain of the maker, then the product name with its major version.
 set(ROZ_AAX_EFFECT_IDENTIFIER com.vizeradi.dezroz2)
 
+# Categories: AAX 0x40 (harmonic: distortion and saturation) and VST 2.4 1 (effect). The VST 2.4
+# layer answers the category query itself, so JUCE's own wrapper setting (its default for an
+# effect) never reaches a host.
+set(ROZ_AAX_CATEGORY 0x40)
+set(ROZ_VST_CATEGORY 1)
+
 # {inputs,outputs}, configuration index 0, 1, 2 in this order: the AAX components, and the only
 # layouts that the processor and the VST 2.4 layer accept.
 set(ROZ_CHANNEL_CONFIGURATIONS "{1,1},{1,2},{2,2}")
