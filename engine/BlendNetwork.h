@@ -7,6 +7,7 @@
 // input) and the one remaining node is solved every sample.
 struct BlendNetwork
 {
+    // output and seriesNode are written every sample for inspection; nothing reads them back.
     double output = 0.0;     // wiper voltage, before the level (V)
     double seriesNode = 0.0; // node between R2 and the capacitor (V)
     double R1 = 0.0;         // clean input to wiper (ohms)

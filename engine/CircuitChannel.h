@@ -38,6 +38,8 @@ struct CircuitChannel
     ToneStack toneStack;
 
     double sampleRate = 0.0; // oversampled rate last given to prepare()
+    // The signal between the stages of the latest sample, kept for inspection: no sample reads
+    // what the previous one left here.
     double workingSample = 0.0;
     double drySample = 0.0; // the signal after the input high-pass, the clean side of the blend
 

@@ -4,6 +4,7 @@
 // capacitor replaced by its backward-Euler companion (conductance G = C/T, history G (vin - vout)).
 struct RcHighPass
 {
+    // cutoff is kept with the resistance that gives it, for inspection: the step never reads it.
     double cutoff = 5.0; // Hz
     double output = 0.0; // last output (V)
     double input = 0.0;  // last input, 1e-25 already added
