@@ -153,6 +153,29 @@ TEST_F (ValueEditorDesktopTest, OkAppliesThenClosesTheBoxWhichDeletesTheEditor)
     EXPECT_TRUE (runUntil ([] { return findOnDesktop<juce::CallOutBox>() == nullptr; }));
 }
 
+TEST_F (ValueEditorDesktopTest, ReturnDismissesOpenMenusOnlyForAnEditorThatServesInAMenu)
+{
+    open();
+    ASSERT_NE (editor, nullptr);
+
+    // A menu open beside the box; its window is the desktop's newest component.
+    const auto componentsBefore = juce::Desktop::getInstance().getNumComponents();
+    auto menuClosed = std::make_shared<bool> (false);
+    juce::PopupMenu menu;
+    menu.addItem (1, "item");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&control),
+                        [menuClosed] (int) { *menuClosed = true; });
+    ASSERT_TRUE (
+        runUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > componentsBefore; }));
+
+    pressReturn();
+    EXPECT_FALSE (*menuClosed) << "the editor in its call-out box dismisses nothing beyond the box";
+
+    editor->hostMenu = &menu;
+    pressReturn();
+    EXPECT_TRUE (runUntil ([&] { return *menuClosed; }));
+}
+
 TEST_F (ValueEditorDesktopTest, SetValueFromTheMenuOpensTheEditorAtTheControl)
 {
     vuzara::gfx::AutomationControl menu;
