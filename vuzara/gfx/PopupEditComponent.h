@@ -46,6 +46,10 @@ public:
     juce::TextEditor& getValueField() { return valueField; }
     juce::TextButton& getOkButton() { return *okButton; }
 
+    // Set by an owner that shows the component as an item of a pop-up menu: Return then also
+    // dismisses every open pop-up menu. Left empty in a call-out box.
+    juce::PopupMenu* hostMenu = nullptr;
+
 private:
     double toDisplayUnits (double v) const;
     void applyTypedText();
@@ -54,12 +58,6 @@ private:
     juce::TextEditor valueField;
     std::unique_ptr<juce::TextButton> okButton;
 
-public:
-    // Set by an owner that shows the component as an item of a pop-up menu: Return then also
-    // dismisses every open pop-up menu. Left empty in a call-out box.
-    juce::PopupMenu* hostMenu = nullptr;
-
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupEditComponent)
 };
 } // namespace gfx
