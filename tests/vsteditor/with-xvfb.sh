@@ -14,30 +14,28 @@ cleanup()
 }
 trap cleanup EXIT
 
-# A free display from :20 up, never :0: a program started without DISPLAY (JUCE falls back to
-# ":0.0") must not find this server, or it dies with it when this test ends. Xvfb refuses a
-# number another server holds; it writes the number once it accepts connections.
-display=""
-for n in $(seq 20 200); do
-    [ -e "/tmp/.X$n-lock" ] && continue
+# Xvfb writes the display number once it accepts connections. The number is taken well above
+# :0, on which every JUCE program without DISPLAY (the tests that run without a display) would
+# otherwise connect, and lose its connection when this display goes; a number in use makes
+# Xvfb exit at once, and the next one is tried.
+display=$((100 + RANDOM % 800))
+for _ in $(seq 1 20); do
     : >"$work/display"
-    Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb ":$display" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 1 200); do
         [ -s "$work/display" ] && break
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.05
     done
-    if [ -s "$work/display" ]; then
-        display="$n"
-        break
-    fi
+    [ -s "$work/display" ] && break
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""
+    display=$((display + 1))
 done
-[ -n "$display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
 
 # twm with every font set to "fixed", which Xvfb always has built in (no font packages needed),
 # placing new windows itself instead of waiting for a click, without title bars. The start-up
