@@ -86,3 +86,58 @@ TEST_F (KnobMenuDesktopTest, RightClickOpensTheRealMenuAndADismissalChangesNothi
 
     window.removeChildComponent (knob.get());
 }
+
+// The host may close the window while a knob's menu is open: the knob is deleted inside the
+// menu's modal loop, and its press handler must not touch it afterwards (an ASan build reports
+// such a read; here the pop-up menu that would follow must not open on a deleted knob).
+TEST_F (KnobMenuDesktopTest, AKnobDeletedWhileItsMenuIsOpenIsNotTouchedAfterwards)
+{
+    AutomatableParameter slot (1);
+    InternalParameter drive;
+    drive.setup ("ROZ_Drive", "Drive", 5.0, 0.0, 10.0, 0.0001, "", "", 1.0);
+    juce::Array<AutomatableParameter*> slots{&slot};
+    int tag = 1;
+
+    auto knob = vuzara::gfx::createFilmStripKnob (nullptr, 40, 40, plainStrip (81), 81);
+    knob->parameter = &drive;
+    knob->automationSlots = &slots;
+    knob->linkTag = &tag;
+    knob->menuEnabled = true;
+    int popupResults = 0;
+    juce::PopupMenu popup;
+    popup.addItem (1, "never shown");
+    knob->hasPopupMenu = true;
+    knob->popupMenu = &popup;
+    knob->onPopupResult = [&popupResults] (int) { ++popupResults; };
+    window.addAndMakeVisible (*knob);
+
+    struct Closer : juce::Timer
+    {
+        std::unique_ptr<vuzara::gfx::FilmStripKnob>* knob = nullptr;
+        juce::Component* window = nullptr;
+        int menusAfterDeletion = 0;
+        void timerCallback() override
+        {
+            if (!juce::PopupMenu::dismissAllActiveMenus())
+                return;
+            if (*knob == nullptr)
+            {
+                ++menusAfterDeletion;
+                return;
+            }
+            window->removeChildComponent (knob->get());
+            knob->reset();
+        }
+    } closer;
+    closer.knob = &knob;
+    closer.window = &window;
+    closer.startTimer (100);
+
+    mouseThroughPeer (*knob, {15, 15}, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+
+    closer.stopTimer();
+
+    EXPECT_EQ (knob, nullptr) << "the menu was never open";
+    EXPECT_EQ (closer.menusAfterDeletion, 0) << "a menu opened for the deleted knob";
+    EXPECT_EQ (popupResults, 0);
+}
