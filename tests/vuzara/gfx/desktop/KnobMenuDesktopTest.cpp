@@ -45,6 +45,18 @@ void mouseThroughPeer (juce::Component& c, juce::Point<int> local, juce::Modifie
                             juce::MouseInputSource::defaultOrientation, time += 10);
 }
 
+// A knob for the parameter with the automation menu switched on.
+std::unique_ptr<vuzara::gfx::FilmStripKnob> makeMenuKnob (InternalParameter& parameter,
+                                                          juce::Array<AutomatableParameter*>& slots, int& tag)
+{
+    auto knob = vuzara::gfx::createFilmStripKnob (nullptr, 40, 40, plainStrip (81), 81);
+    knob->parameter = &parameter;
+    knob->automationSlots = &slots;
+    knob->linkTag = &tag;
+    knob->menuEnabled = true;
+    return knob;
+}
+
 class KnobMenuDesktopTest : public DesktopTest
 {
 };
@@ -64,11 +76,7 @@ TEST_F (KnobMenuDesktopTest, RightClickOpensTheRealMenuAndADismissalChangesNothi
     reports = 0;
     int tag = 1;
 
-    auto knob = vuzara::gfx::createFilmStripKnob (nullptr, 40, 40, plainStrip (81), 81);
-    knob->parameter = &drive;
-    knob->automationSlots = &slots;
-    knob->linkTag = &tag;
-    knob->menuEnabled = true;
+    auto knob = makeMenuKnob (drive, slots, tag);
     window.addAndMakeVisible (*knob);
 
     MenuDismisser dismisser;
@@ -98,11 +106,7 @@ TEST_F (KnobMenuDesktopTest, AKnobDeletedWhileItsMenuIsOpenIsNotTouchedAfterward
     juce::Array<AutomatableParameter*> slots{&slot};
     int tag = 1;
 
-    auto knob = vuzara::gfx::createFilmStripKnob (nullptr, 40, 40, plainStrip (81), 81);
-    knob->parameter = &drive;
-    knob->automationSlots = &slots;
-    knob->linkTag = &tag;
-    knob->menuEnabled = true;
+    auto knob = makeMenuKnob (drive, slots, tag);
     int popupResults = 0;
     juce::PopupMenu popup;
     popup.addItem (1, "never shown");
