@@ -6,6 +6,10 @@
 
 namespace
 {
+// The parameter that each press of the footswitch toggles and whose opposite the LED shows.
+constexpr int footswitchParameter = parameterIndexOf (EditorControl::bypassSwitch);
+static_assert (footswitchParameter >= 0, "the footswitch toggles a parameter of the table");
+
 juce::Image decode (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
@@ -88,15 +92,17 @@ void RozAudioProcessorEditor::resized() {}
 
 std::array<RozAudioProcessorEditor::ValueControl, 8> RozAudioProcessorEditor::valueControls() const
 {
-    // Note the last two knobs: the fifth knob of the top row is Blend, the one below is Presence.
-    return {{{inputKnob.get(), ParameterIndex::input},
-             {outputKnob.get(), ParameterIndex::output},
-             {driveKnob.get(), ParameterIndex::drive},
-             {bassKnob.get(), ParameterIndex::bass},
-             {trebleKnob.get(), ParameterIndex::treble},
-             {blendKnob.get(), ParameterIndex::blend},
-             {presenceKnob.get(), ParameterIndex::presence},
-             {qualitySwitch.get(), ParameterIndex::quality}}};
+    // Each member with its name in the parameter table, which gives the parameter.
+    const auto bind = [] (juce::Slider* control, EditorControl name) -> ValueControl {
+        return {control, parameterIndexOf (name)};
+    };
+
+    return {
+        {bind (inputKnob.get(), EditorControl::inputKnob), bind (outputKnob.get(), EditorControl::outputKnob),
+         bind (driveKnob.get(), EditorControl::driveKnob), bind (bassKnob.get(), EditorControl::bassKnob),
+         bind (trebleKnob.get(), EditorControl::trebleKnob), bind (blendKnob.get(), EditorControl::blendKnob),
+         bind (presenceKnob.get(), EditorControl::presenceKnob),
+         bind (qualitySwitch.get(), EditorControl::qualitySwitch)}};
 }
 
 void RozAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
@@ -115,7 +121,7 @@ void RozAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     if (slider == bypassSwitch.get())
     {
         // Every notified change of the footswitch toggles Bypass once; its own value is not read.
-        auto* bypass = processor.getInternalParameter (ParameterIndex::bypass);
+        auto* bypass = processor.getInternalParameter (footswitchParameter);
         const bool wasBypassed = bypass->getValue() >= 0.5;
         bypass->setBoolValue (!wasBypassed);
         // Lit exactly when the effect has just become active, without waiting for a refresh.
@@ -130,6 +136,6 @@ void RozAudioProcessorEditor::updateControls()
                                  juce::dontSendNotification);
 
     // The footswitch is left alone: it stands at 0 except while held down.
-    activeLed->setValue (1.0 - processor.getInternalParameter (ParameterIndex::bypass)->getValueNormalized(),
+    activeLed->setValue (1.0 - processor.getInternalParameter (footswitchParameter)->getValueNormalized(),
                          juce::dontSendNotification);
 }

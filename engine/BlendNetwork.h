@@ -7,7 +7,8 @@
 // input) and the one remaining node is solved every sample.
 struct BlendNetwork
 {
-    // The channel's block form writes output and seriesNode once, at the end of each block.
+    // output and seriesNode are kept for inspection; nothing reads them back. processSample
+    // writes them every sample, the channel's block form once, at the end of each block.
     double output = 0.0;     // wiper voltage, before the level (V)
     double seriesNode = 0.0; // node between R2 and the capacitor (V)
     double R1 = 0.0;         // clean input to wiper (ohms)

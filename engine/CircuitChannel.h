@@ -37,8 +37,10 @@ struct CircuitChannel
     DriveStage driveStage;
     ToneStack toneStack;
 
-    // processBlock writes workingSample and drySample once, at the end of each block.
     double sampleRate = 0.0; // oversampled rate last given to prepare()
+    // The signal between the stages of the latest sample, kept for inspection: no sample reads
+    // what the previous one left here. processBlock writes workingSample and drySample once, at
+    // the end of each block.
     double workingSample = 0.0;
     double drySample = 0.0; // the signal after the input high-pass, the clean side of the blend
 

@@ -16,7 +16,7 @@ struct InterpolatedTable
     double origin;
     double scale;
 
-    // Scratch values of the last interpolation.
+    // Scratch values of the last interpolation, kept for inspection: no lookup reads them back.
     double position;
     double fraction;
     int index;

@@ -19,11 +19,14 @@
 template <typename Circuit>
 struct OpAmpClippingStage
 {
-    // Node voltages. The channel's block form writes them once, at the end of each block, with the
-    // values of the block's last sample.
+    // Node voltages of the latest sample. They are kept for inspection: the next sample starts
+    // from the histories s1..s3, and vAmp (the prediction, then the clipped voltage) is never read.
+    // The channel's block form writes them once, at the end of each block, with the values of the
+    // block's last sample.
     double vin = 0.0, vMinus = 0.0, vOut = 0.0, vLeg = 0.0, vAmp = 0.0;
 
-    // Model and component values (set by prepare).
+    // Model and component values (set by prepare). Only prepare reads them, to compute the
+    // weights; process reads the weights.
     double Rk = 0.0, Ro = 0.0, C3 = 0.0, Rf = 0.0, Rp = 0.0, C1 = 0.0, C2 = 0.0;
 
     // Companion conductances of C1, C2, C3.

@@ -4,6 +4,7 @@
 // capacitor replaced by its backward-Euler companion (conductance G = C/T, history G (vin - vout)).
 struct RcHighPass
 {
+    // cutoff is kept with the resistance that gives it, for inspection: the step never reads it.
     double cutoff = 5.0; // Hz
     // The channel's block form writes these two once, at the end of each block; setup needs them
     // for the capacitor voltage that carries over a change of rate.

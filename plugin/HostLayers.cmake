@@ -15,7 +15,7 @@ get_filename_component(ROZ_HOST_LAYERS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUT
 file(GLOB _roz_aax_sources CONFIGURE_DEPENDS ${ROZ_HOST_LAYERS_DIR}/aax/*.cpp)
 add_library(roz_aax_layer OBJECT ${_roz_aax_sources})
 target_include_directories(roz_aax_layer PUBLIC ${ROZ_HOST_LAYERS_ROOT})
-target_link_libraries(roz_aax_layer PUBLIC juce_modules PRIVATE roz_warnings)
+target_link_libraries(roz_aax_layer PUBLIC juce_modules roz_identity PRIVATE roz_warnings)
 
 # Puts both layers into the plug-in's VST module:
 # - JUCE's VST entry point is compiled under the name rozJuceVSTPluginMain; our VSTPluginMain calls
@@ -45,7 +45,7 @@ function(roz_add_host_layers plugin_target)
     if(WIN32)
         # The Windows DLL: its version resource, and exports limited to our dllexport entries.
         enable_language(RC)
-        target_sources(${vst_target} PRIVATE ${ROZ_HOST_LAYERS_DIR}/windows/RozVersion.rc)
+        target_sources(${vst_target} PRIVATE ${ROZ_GENERATED_DIR}/RozVersion.rc)
 
         list(GET _client_sources 0 _client_source)
         string(REGEX REPLACE "^/" "" _client_object "${_client_source}")

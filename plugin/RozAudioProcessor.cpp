@@ -1,7 +1,5 @@
 #include "plugin/RozAudioProcessor.h"
 
-#include "editor/RozAudioProcessorEditor.h"
-
 #include "plugin/ParameterTable.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/SavedState.h"
@@ -151,38 +149,37 @@ void RozAudioProcessor::applyParameterChange (vuzara::InternalParameter* paramet
     const double v = parameter->getValue();
     const auto& id = parameter->getIdentity().id;
 
-    const auto setControl = [this, v] (int record)
+    // The parameter's row, found by its exact id, says what the value changes.
+    for (const auto& spec : parameterTable)
     {
-        for (auto& circuit : circuits)
-            circuit.controls[(size_t)record].setValue (v / 10.0);
-    };
+        if (id != spec.id)
+            continue;
 
-    if (id == "ROZ_Input")
-        inputGain = v;
-    else if (id == "ROZ_Output")
-        setControl (CircuitChannel::outputControl);
-    else if (id == "ROZ_Drive")
-        setControl (CircuitChannel::driveControl);
-    else if (id == "ROZ_Bass")
-        setControl (CircuitChannel::bassControl);
-    else if (id == "ROZ_Treble")
-        setControl (CircuitChannel::trebleControl);
-    else if (id == "ROZ_Blend")
-        setControl (CircuitChannel::blendControl);
-    else if (id == "ROZ_Presence")
-        setControl (CircuitChannel::presenceControl);
-    else if (id == "ROZ_Quality")
-    {
-        // (int) (v + 0.5) < 1, without converting an out-of-range double to int
-        oversamplingFactor = v + 0.5 < 1.0 ? 2.0 : 4.0;
+        switch (spec.change.action)
+        {
+            case ParameterAction::inputGain:
+                inputGain = v;
+                break;
+            case ParameterAction::circuitControl:
+                for (auto& circuit : circuits)
+                    circuit.controls[(size_t)spec.change.controlRecord].setValue (v / 10.0);
+                break;
+            case ParameterAction::quality:
+                // (int) (v + 0.5) < 1, without converting an out-of-range double to int
+                oversamplingFactor = v + 0.5 < 1.0 ? 2.0 : 4.0;
 
-        for (auto& oversampler : oversamplers)
-            oversampler.setFactor ((int)oversamplingFactor);
+                for (auto& oversampler : oversamplers)
+                    oversampler.setFactor ((int)oversamplingFactor);
 
-        reconfigurePending = true;
+                reconfigurePending = true;
+                break;
+            case ParameterAction::bypass:
+                bypassed = v >= 0.5;
+                break;
+        }
+
+        break;
     }
-    else if (id == "ROZ_Bypass")
-        bypassed = v >= 0.5;
 
     for (auto& circuit : circuits)
         circuit.applyChangedControls();
@@ -326,10 +323,7 @@ bool RozAudioProcessor::producesMidi() const
     return false;
 }
 
-juce::AudioProcessorEditor* RozAudioProcessor::createEditor()
-{
-    return new RozAudioProcessorEditor (*this);
-}
+// createEditor is defined in plugin/entry/PluginEntry.cpp, above the editor's library.
 
 bool RozAudioProcessor::hasEditor() const
 {
@@ -375,10 +369,4 @@ void RozAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             parameters[(size_t)attribute.parameterIndex]->setValueNormalized (*value, nullptr);
 
     juce::Logger::outputDebugString ("Settings loaded");
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new RozAudioProcessor();
 }

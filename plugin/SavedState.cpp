@@ -1,5 +1,7 @@
 #include "plugin/SavedState.h"
 
+#include "plugin/PluginIdentity.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -145,8 +147,8 @@ void RozSavedState::write (const Values& normalised, juce::MemoryBlock& destinat
     juce::XmlElement root ("VIZERADI");
 
     auto* productInfo = root.createNewChildElement ("ProductInfo");
-    productInfo->setAttribute ("Product", "ROZ");
-    productInfo->setAttribute ("Version", "2.1");
+    productInfo->setAttribute ("Product", RozIdentity::savedStateProduct);
+    productInfo->setAttribute ("Version", RozIdentity::savedStateVersion);
 
     auto* settings = root.createNewChildElement ("Settings");
 
@@ -183,7 +185,8 @@ std::optional<RozSavedState::Restored> RozSavedState::read (const void* data, in
     auto* settings = findChild (*document, "Settings");
     auto* productInfo = findChild (*document, "ProductInfo");
 
-    if (productInfo == nullptr || productInfo->getStringAttribute ("Product") != "ROZ")
+    if (productInfo == nullptr ||
+        productInfo->getStringAttribute ("Product") != RozIdentity::savedStateProduct)
         return std::nullopt;
 
     if (settings == nullptr)

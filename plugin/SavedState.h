@@ -26,18 +26,21 @@ struct RozSavedState
         double missingValue; // what the reader takes when the attribute is absent
     };
 
-    // Order of the attributes in the document: Blend stands before Presence.
-    static constexpr std::array<Attribute, ParameterIndex::count> attributes{{
-        {"Input", ParameterIndex::input, 0.5},
-        {"Output", ParameterIndex::output, 0.5},
-        {"Drive", ParameterIndex::drive, 0.5},
-        {"Bass", ParameterIndex::bass, 0.5},
-        {"Treble", ParameterIndex::treble, 0.5},
-        {"Blend", ParameterIndex::blend, 0.5},
-        {"Presence", ParameterIndex::presence, 0.5},
-        {"Bypass", ParameterIndex::bypass, 0.0},
-        {"Quality", ParameterIndex::quality, 0.0},
-    }};
+    // The attributes in the document's order (Blend stands before Presence), from the parameter
+    // table's saved-state column.
+    static constexpr std::array<Attribute, ParameterIndex::count> attributes = []
+    {
+        std::array<Attribute, ParameterIndex::count> inOrder{};
+
+        for (size_t k = 0; k < inOrder.size(); ++k)
+        {
+            const int index = savedStateOrder()[k];
+            const auto& spec = parameterTable[(size_t)index];
+            inOrder[k] = {savedStateAttributeName (spec), index, spec.savedState.missingValue};
+        }
+
+        return inOrder;
+    }();
 
     static constexpr juce::uint32 magic = 0x21324356;
 

@@ -418,9 +418,17 @@ BG_WORDS = [
     ("PRESENCE", 278.0, 192.0, 8.5, -2.5),
     ("QUALITY", 347.0, 185.0, 8.5, 2.5),
     ("HI", 375.0, 125.5, 8.0, -4.0),
-    ("LO", 410.0, 158.0, 8.0, 3.5),
+    ("LO", 395.0, 172.0, 8.0, 3.5),
     ("ACTIVE", 113.5, 226.0, 8.0, -2.0),
 ]
+
+# The controls' boxes in the window (x, y, width, height): the knobs, the quality switch, the
+# footswitch, the LED and the input meter. The face under them carries no lettering.
+CONTROL_BOXES = [(8, 28, 80, 80), (88, 28, 80, 80), (168, 28, 80, 80), (248, 28, 80, 80),
+                 (328, 28, 80, 80), (208, 100, 80, 80), (368, 134, 32, 32), (8, 180, 80, 80),
+                 (100, 191, 27, 27), (118, 280, 184, 8)]
+# Every word keeps at least this much of the face from the window's left and right edges.
+EDGE_MARGIN = 15.0
 
 LOGO_BOX = (26.0, 117.0, 194.0, 174.0)
 SCREWS = [(11.0, 113.0, 20.0), (409.0, 113.0, 70.0)]  # centre and slot angle
@@ -449,7 +457,24 @@ def draw_screw(c, x, y, cx, cy, slot_deg):
     c.over(col, coverage(r - R))
 
 
+def check_lettering():
+    """Stops the script when a word comes closer than EDGE_MARGIN to the left or right edge or
+    touches a control's box (any coverage counts)."""
+    for word, cx, cy, cap, tilt_deg in BG_WORDS:
+        cover = np.zeros((BG_H * SS, BG_W * SS))
+        place_word(cover, stencil_mask(word, cap), cx, cy, tilt_deg)
+        ys, xs = np.nonzero(cover > 0.0)
+        left, right = xs.min() / SS, (xs.max() + 1) / SS
+        top, bottom = ys.min() / SS, (ys.max() + 1) / SS
+        if left < EDGE_MARGIN or BG_W - right < EDGE_MARGIN:
+            sys.exit("%s spans x %.2f to %.2f: closer than %.0f px to an edge" % (word, left, right, EDGE_MARGIN))
+        for bx, by, bw, bh in CONTROL_BOXES:
+            if left < bx + bw and right > bx and top < by + bh and bottom > by:
+                sys.exit("%s overlaps the control at (%d, %d)" % (word, bx, by))
+
+
 def make_background():
+    check_lettering()
     c = Canvas(BG_W, BG_H)
     x, y = grid(BG_W, BG_H)
     c.over(np.array([0.02, 0.02, 0.022]), np.ones_like(x))

@@ -76,14 +76,17 @@ inline void runUntilRefreshed (const RozAudioProcessor& p)
     EXPECT_FALSE (p.isEditorRefreshPending());
 }
 
-// Each knob and the quality switch with the index of the parameter it sets.
+// Each knob and the quality switch with the index of the parameter that the table gives it.
 inline std::vector<std::pair<juce::Slider*, int>> valueControls (const RozAudioProcessorEditor& e)
 {
-    return {
-        {e.inputKnob.get(), ParameterIndex::input},       {e.outputKnob.get(), ParameterIndex::output},
-        {e.driveKnob.get(), ParameterIndex::drive},       {e.bassKnob.get(), ParameterIndex::bass},
-        {e.trebleKnob.get(), ParameterIndex::treble},     {e.blendKnob.get(), ParameterIndex::blend},
-        {e.presenceKnob.get(), ParameterIndex::presence}, {e.qualitySwitch.get(), ParameterIndex::quality}};
+    return {{e.inputKnob.get(), parameterIndexOf (EditorControl::inputKnob)},
+            {e.outputKnob.get(), parameterIndexOf (EditorControl::outputKnob)},
+            {e.driveKnob.get(), parameterIndexOf (EditorControl::driveKnob)},
+            {e.bassKnob.get(), parameterIndexOf (EditorControl::bassKnob)},
+            {e.trebleKnob.get(), parameterIndexOf (EditorControl::trebleKnob)},
+            {e.blendKnob.get(), parameterIndexOf (EditorControl::blendKnob)},
+            {e.presenceKnob.get(), parameterIndexOf (EditorControl::presenceKnob)},
+            {e.qualitySwitch.get(), parameterIndexOf (EditorControl::qualitySwitch)}};
 }
 
 inline std::unique_ptr<RozAudioProcessorEditor> openWindow (RozAudioProcessor& p)

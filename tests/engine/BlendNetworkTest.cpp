@@ -1,4 +1,5 @@
 #include "engine/BlendNetwork.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -38,19 +39,13 @@ Complex analogWiper (double b, double f, Complex dry, Complex wet)
 // (the other held at 0) and one DFT bin over 0.1 s (whole periods for multiples of 10 Hz) after 0.2 s of settling.
 Complex measure (BlendNetwork net, double f, bool driveDry)
 {
-    const long settle = std::lround (0.2 * fs), window = std::lround (0.1 * fs);
-    Complex bin = 0.0;
-    for (long n = 0; n < settle + window; ++n)
+    const auto step = [&net, driveDry] (double u)
     {
-        const double phase = 2.0 * pi * f * (double) n / fs;
-        const double u = std::sin (phase);
         const double out = driveDry ? net.process (u, 0.0) : net.process (0.0, u);
         EXPECT_DOUBLE_EQ (out, net.level * net.output);
-        if (n >= settle)
-            bin += out * Complex (std::cos (phase), -std::sin (phase));
-    }
-    // A unit sine's bin is -j / 2 per sample; divide it out.
-    return 2.0 * bin / (double) window / Complex (0.0, -1.0);
+        return out;
+    };
+    return testsupport::sineGain (step, f, fs, std::lround (0.2 * fs), std::lround (0.1 * fs));
 }
 } // namespace
 

@@ -1,4 +1,6 @@
 #include "engine/CircuitChannel.h"
+#include "support/Denormals.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +59,7 @@ std::vector<double> sine (double freq, double amp, int n, double fs = rate)
     return v;
 }
 
-bool isDenormal (double v)
-{
-    return std::fpclassify (v) == FP_SUBNORMAL;
-}
+using testsupport::isDenormal;
 } // namespace
 
 TEST (CircuitChannel, ConstructionSetsInitialControls)
@@ -364,6 +363,6 @@ TEST (RcHighPass, CutoffIsWhereTheResponseIsThreeDecibelsDown)
             if (i > n / 2)
                 peak = std::max (peak, std::abs (y));
         }
-        EXPECT_NEAR (20.0 * std::log10 (peak), k.expectedDb, k.tolerance) << k.freq << " Hz";
+        EXPECT_NEAR (testsupport::dB (peak), k.expectedDb, k.tolerance) << k.freq << " Hz";
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/OpAmpStages.h"
 
 #include "support/FailingAllocator.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,8 @@ SettledSine runSine (double position, double frequency, double amplitude)
             r.smallest = std::min (r.smallest, x);
         }
     }
-    r.peakReadingDb = 20.0 * std::log10 (r.largest / amplitude);
-    r.amplitudeDb = 20.0 * std::log10 ((r.largest - r.smallest) / 2.0 / amplitude);
+    r.peakReadingDb = testsupport::dB (r.largest / amplitude);
+    r.amplitudeDb = testsupport::dB ((r.largest - r.smallest) / 2.0 / amplitude);
     return r;
 }
 
@@ -71,7 +72,7 @@ double analogGainDb (double C2, double position, double frequency)
     const cd Z2 = 1.0 / (s * C2) + Rp;
     const cd beta = Z2 / (Ro + Z1 + Z2);
     const cd amp = A / (1.0 + A * beta);
-    return 20.0 * std::log10 (std::abs (amp * (Z1 + Z2) / (Ro + Z1 + Z2)));
+    return testsupport::dB (amp * (Z1 + Z2) / (Ro + Z1 + Z2));
 }
 
 struct GainCase

@@ -209,7 +209,8 @@ TEST (Oversampler, ConstantOneSettlesToOneThroughEveryFactor)
 
 // Up then down reproduces a band-limited signal delayed. The delay is the round trip's group delay
 // at low frequencies, measured from its impulse response (in host-rate samples): the half-sample
-// allpass, the half-band filters going up and the half-band filters going down.
+// allpass, the half-band filters going up and the half-band filters going down. To regenerate the
+// delays after an intended change of the filters, print `delay` below with four decimals.
 TEST (Oversampler, RoundTripReproducesABandLimitedSignalDelayed)
 {
     struct Case

@@ -1,4 +1,6 @@
 #include "engine/RcFilters.h"
+#include "support/NodalNetwork.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -9,143 +11,74 @@
 
 namespace
 {
+using testsupport::dB;
+using testsupport::NodalNetwork;
 using Complex = std::complex<double>;
 constexpr double pi = 3.14159265358979323846;
-
-double dB (double gain) { return 20.0 * std::log10 (gain); }
 
 // Gain of a prepared filter at f, measured with a unit sine: the filter settles for `settleSeconds`,
 // then one DFT bin is taken over 0.1 s (a whole number of periods for every multiple of 10 Hz).
 template <typename Filter>
 double measureGain (Filter filter, double f, double fs, double settleSeconds)
 {
-    const long settle = std::lround (settleSeconds * fs);
-    const long window = std::lround (0.1 * fs);
-    Complex bin = 0.0;
-    for (long n = 0; n < settle + window; ++n)
+    const auto step = [&filter] (double sample)
     {
-        const double phase = 2.0 * pi * f * (double) n / fs;
-        double sample = std::sin (phase);
         filter.process (sample);
-        if (n >= settle)
-            bin += sample * Complex (std::cos (phase), -std::sin (phase));
-    }
-    return 2.0 * std::abs (bin) / (double) window;
+        return sample;
+    };
+    return std::abs (
+        testsupport::sineGain (step, f, fs, std::lround (settleSeconds * fs), std::lround (0.1 * fs)));
 }
 
-// Nodal analysis of a linear network at one complex frequency. Node indices 0..n-1 are unknown,
-// `ground` is 0 V and `source` is the 1 V input.
-class Nodal
-{
-public:
-    static constexpr int ground = -1;
-    static constexpr int source = -2;
-
-    explicit Nodal (int nodes) : n (nodes), Y (nodes, std::vector<Complex> (nodes)), I (nodes) {}
-
-    // Admittance y from node p to node q. With kclAtQ false the current is supplied at q by an ideal
-    // source (an op-amp output that equals q's voltage) and does not enter q's equation.
-    void branch (int p, int q, Complex y, bool kclAtQ = true)
-    {
-        stamp (p, q, y);
-        if (kclAtQ)
-            stamp (q, p, y);
-    }
-
-    std::vector<Complex> solve()
-    {
-        for (int c = 0; c < n; ++c)
-        {
-            int pivot = c;
-            for (int r = c + 1; r < n; ++r)
-                if (std::abs (Y[r][c]) > std::abs (Y[pivot][c]))
-                    pivot = r;
-            std::swap (Y[c], Y[pivot]);
-            std::swap (I[c], I[pivot]);
-            for (int r = c + 1; r < n; ++r)
-            {
-                const Complex f = Y[r][c] / Y[c][c];
-                for (int k = c; k < n; ++k)
-                    Y[r][k] -= f * Y[c][k];
-                I[r] -= f * I[c];
-            }
-        }
-        std::vector<Complex> v (n);
-        for (int r = n - 1; r >= 0; --r)
-        {
-            Complex sum = I[r];
-            for (int k = r + 1; k < n; ++k)
-                sum -= Y[r][k] * v[k];
-            v[r] = sum / Y[r][r];
-        }
-        return v;
-    }
-
-private:
-    // KCL row of `row`: current y (V(row) - V(other)) leaves it.
-    void stamp (int row, int other, Complex y)
-    {
-        if (row < 0)
-            return;
-        Y[row][row] += y;
-        if (other >= 0)
-            Y[row][other] -= y;
-        else if (other == source)
-            I[row] += y;
-    }
-
-    int n;
-    std::vector<std::vector<Complex>> Y;
-    std::vector<Complex> I;
-};
-
-Complex capacitor (double C, Complex s) { return s * C; }
-Complex resistor (double R) { return 1.0 / R; }
-
-// The three networks, drawn from their schematics (not from the coefficient formulas).
+// The three networks, drawn from their schematics (not from the coefficient formulas), driven by
+// 1 V at `in`.
 double fourthOrderNetworkGain (double f)
 {
     const Complex s (0.0, 2.0 * pi * f);
-    enum { A, B, M, out };
-    Nodal net (4);
-    net.branch (Nodal::source, A, capacitor (22e-9, s));
-    net.branch (A, B, capacitor (22e-9, s));
-    net.branch (B, M, capacitor (22e-9, s));
-    net.branch (M, out, capacitor (22e-9, s));
-    net.branch (A, Nodal::ground, resistor (2.2e3));
-    net.branch (B, Nodal::ground, resistor (22e3));
-    net.branch (Nodal::source, M, resistor (100e3));
-    net.branch (out, Nodal::ground, resistor (100e3));
+    enum { gnd, in, A, B, M, out, numNodes };
+    NodalNetwork net (numNodes);
+    net.voltageSource (in, 1.0);
+    net.capacitor (in, A, 22e-9, s);
+    net.capacitor (A, B, 22e-9, s);
+    net.capacitor (B, M, 22e-9, s);
+    net.capacitor (M, out, 22e-9, s);
+    net.resistor (A, gnd, 2.2e3);
+    net.resistor (B, gnd, 22e3);
+    net.resistor (in, M, 100e3);
+    net.resistor (out, gnd, 100e3);
     return std::abs (net.solve()[out]);
 }
 
 double thirdOrderANetworkGain (double f)
 {
     const Complex s (0.0, 2.0 * pi * f);
-    enum { P, X, Y }; // the follower's output equals V(Y)
-    Nodal net (3);
-    net.branch (Nodal::source, P, resistor (10e3));
-    net.branch (P, Nodal::ground, resistor (22e3));
-    net.branch (P, X, resistor (22e3));
-    net.branch (X, Nodal::ground, 1.0 / (10e3 + 1.0 / (s * 47e-9)));
-    net.branch (X, Y, resistor (22e3));
-    net.branch (X, Y, capacitor (10e-9, s), false); // C1 to the op-amp output
-    net.branch (Y, Nodal::ground, capacitor (470e-12, s));
-    return std::abs (net.solve()[Y]);
+    enum { gnd, in, P, X, Y, follower, numNodes };
+    NodalNetwork net (numNodes);
+    net.voltageSource (in, 1.0);
+    net.resistor (in, P, 10e3);
+    net.resistor (P, gnd, 22e3);
+    net.resistor (P, X, 22e3);
+    net.admittance (X, gnd, 1.0 / (10e3 + 1.0 / (s * 47e-9)));
+    net.resistor (X, Y, 22e3);
+    net.capacitor (X, follower, 10e-9, s); // C1 to the op-amp output
+    net.capacitor (Y, gnd, 470e-12, s);
+    net.idealOpAmp (Y, follower, follower); // a voltage follower of Y
+    return std::abs (net.solve()[follower]);
 }
 
 double thirdOrderBNetworkGain (double f)
 {
     const Complex s (0.0, 2.0 * pi * f);
-    enum { M, N, Q, out };
-    Nodal net (4);
-    net.branch (Nodal::source, M, capacitor (22e-9, s));
-    net.branch (M, N, capacitor (47e-9, s));
-    net.branch (M, Nodal::ground, resistor (6.2e3));
-    net.branch (Nodal::source, N, resistor (22e3));
-    net.branch (N, Q, resistor (33e3));
-    net.branch (Q, out, resistor (39e3));
-    net.branch (out, Nodal::ground, capacitor (1e-9, s));
+    enum { gnd, in, M, N, Q, out, numNodes };
+    NodalNetwork net (numNodes);
+    net.voltageSource (in, 1.0);
+    net.capacitor (in, M, 22e-9, s);
+    net.capacitor (M, N, 47e-9, s);
+    net.resistor (M, gnd, 6.2e3);
+    net.resistor (in, N, 22e3);
+    net.resistor (N, Q, 33e3);
+    net.resistor (Q, out, 39e3);
+    net.capacitor (out, gnd, 1e-9, s);
     return std::abs (net.solve()[out]);
 }
 
@@ -154,7 +87,10 @@ struct MagnitudeRow
     double f, fourth, thirdA, thirdB; // dB
 };
 
-// Magnitude of the analog prototypes, two decimals.
+// Magnitude of the analog prototypes, two decimals: 20 log10 |H(j 2 pi f)| of the three networks'
+// transfer functions. SchematicsMatchMagnitudeTable recomputes every entry from the schematics
+// above; to regenerate the table, print those values (fourthOrderNetworkGain and the others, in
+// dB) with "%.2f".
 const MagnitudeRow magnitudeTable[] = {
     { 10.0, -17.77, -3.31, -0.03 },    { 100.0, -10.11, -6.56, -2.61 },   { 300.0, -13.75, -11.85, -9.61 },
     { 1000.0, -18.98, -14.43, -6.83 }, { 3000.0, -4.82, -12.89, -5.87 },  { 10000.0, -0.65, -22.04, -13.47 },

@@ -1,4 +1,6 @@
 #include "engine/ToneStack.h"
+#include "support/NodalNetwork.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +54,13 @@ cplx evaluate (const double* c, cplx x)
 }
 
 // V(out)/V(in) of the Baxandall network from its element list: nodal analysis over every node
-// (in, x, b1, bw, b2, t1, tw, t2, out, inv), with in driven at 1 V, inv held at 0 V by the ideal
-// amplifier, and KCL written everywhere except at out (the amplifier supplies that current).
+// (in, x, b1, bw, b2, t1, tw, t2, out, inv), with in driven at 1 V and the ideal amplifier driving
+// out so as to hold inv at 0 V.
 cplx nodalResponse (double bass, double treble, double f)
 {
     enum
     {
+        gnd,
         in,
         x,
         b1,
@@ -74,16 +77,9 @@ cplx nodalResponse (double bass, double treble, double f)
     const double r1 = (1.0 - treble) * 1e5 + 0.3, r2 = treble * 1e5 + 0.3;
     const double r3 = (1.0 - bass) * 1e5 + 0.3, r4 = bass * 1e5 + 0.3;
 
-    cplx Y[nodeCount][nodeCount] = {};
-    auto stamp = [&Y] (int p, int q, cplx y)
-    {
-        Y[p][p] += y;
-        Y[q][q] += y;
-        Y[p][q] -= y;
-        Y[q][p] -= y;
-    };
-    auto resistor = [&] (int p, int q, double r) { stamp (p, q, 1.0 / r); };
-    auto capacitor = [&] (int p, int q, double c) { stamp (p, q, jw * c); };
+    testsupport::NodalNetwork net (nodeCount);
+    auto resistor = [&] (int p, int q, double r) { net.resistor (p, q, r); };
+    auto capacitor = [&] (int p, int q, double c) { net.capacitor (p, q, c, jw); };
 
     capacitor (in, x, 1e-7);
     resistor (x, b1, 10000.0);
@@ -101,44 +97,13 @@ cplx nodalResponse (double bass, double treble, double f)
     resistor (out, inv, 1e6);
     capacitor (out, inv, 3.3e-11);
 
-    const int rows[8] = {x, b1, bw, b2, t1, tw, t2, inv};
-    const int cols[8] = {x, b1, bw, b2, t1, tw, t2, out};
-    cplx M[8][9];
-    for (int i = 0; i < 8; ++i)
-    {
-        for (int j = 0; j < 8; ++j)
-            M[i][j] = Y[rows[i]][cols[j]];
-        M[i][8] = -Y[rows[i]][in]; // V(in) = 1
-    }
-
-    // Gaussian elimination with partial pivoting.
-    for (int c = 0; c < 8; ++c)
-    {
-        int pivot = c;
-        for (int i = c + 1; i < 8; ++i)
-            if (std::abs (M[i][c]) > std::abs (M[pivot][c]))
-                pivot = i;
-        std::swap (M[c], M[pivot]);
-        for (int i = c + 1; i < 8; ++i)
-        {
-            const cplx m = M[i][c] / M[c][c];
-            for (int j = c; j < 9; ++j)
-                M[i][j] -= m * M[c][j];
-        }
-    }
-    cplx v[8];
-    for (int i = 7; i >= 0; --i)
-    {
-        cplx acc = M[i][8];
-        for (int j = i + 1; j < 8; ++j)
-            acc -= M[i][j] * v[j];
-        v[i] = acc / M[i][i];
-    }
-    return v[7]; // out
+    net.voltageSource (in, 1.0);
+    net.idealOpAmp (gnd, inv, out);
+    return net.solve()[out];
 }
 
 // Response of the settled digital filter at the given frequencies, measured from its impulse
-// response (run through the filter's own process routine) and a DFT at each frequency.
+// response (run through the filter's own process routine) and its DTFT at each frequency.
 std::vector<cplx> measureResponse (ToneStack& t, const std::vector<double>& freqs, double& tailPeak)
 {
     settle (t);
@@ -146,27 +111,27 @@ std::vector<cplx> measureResponse (ToneStack& t, const std::vector<double>& freq
     f.s1 = f.s2 = f.s3 = f.s4 = f.s5 = f.s6 = 0.0;
 
     const long length = 1L << 19;
-    std::vector<cplx> sums (freqs.size(), 0.0);
+    std::vector<double> impulseResponse ((size_t)length);
     double peak = 0.0;
     tailPeak = 0.0;
     for (long n = 0; n < length; ++n)
     {
         double sample = n == 0 ? 1.0 : 0.0;
         f.process (f, sample);
+        impulseResponse[(size_t)n] = sample;
         peak = std::max (peak, std::abs (sample));
         if (n >= length - 4096)
             tailPeak = std::max (tailPeak, std::abs (sample));
-        for (size_t i = 0; i < freqs.size(); ++i)
-            sums[i] += sample * std::polar (1.0, -2.0 * pi * freqs[i] / t.sampleRate * double (n));
     }
     tailPeak /= peak;
-    return sums;
+
+    std::vector<cplx> response;
+    for (double frequency : freqs)
+        response.push_back (testsupport::dtft (impulseResponse, frequency / t.sampleRate));
+    return response;
 }
 
-double dB (cplx h)
-{
-    return 20.0 * std::log10 (std::abs (h));
-}
+using testsupport::dB;
 
 struct Setting
 {
@@ -267,6 +232,11 @@ TEST (ToneStack, PotSectionsAtEndsOfTravel)
 
 // Target rows are printed with 11 significant digits (a0) and 10 decimals (the ratios), so a0 is
 // held to 5e-11 relative and each ratio to 6e-11 absolute, just above the printing's rounding.
+// The rows are the bilinear transform of the closed-form N(s)/D(s) at those settings and rates.
+// To regenerate a row, print makeToneStack (bass, treble, rate).targets: targets[0] with "%.10e",
+// then targets[k] / targets[0] with "%.10f" (a1..a6, b0..b6), and only once
+// ClosedFormMatchesNodalAnalysis and MeasuredMagnitudeResponse pass, since the row then records
+// the code's own output.
 TEST (ToneStack, DigitalTargets)
 {
     struct Row

@@ -7,7 +7,7 @@
 // channels, sample by sample. They were produced by this test on the code before any speed
 // work (RelWithDebInfo, GCC, x86-64). A change that is meant to alter the sound regenerates them
 // in its own commit:
-//     ROZ_PRINT_GOLDEN=1 build/tests/plugin_tests --gtest_filter='ProcessorGolden*'
+//     ROZ_PRINT_GOLDEN=1 build/tests/plugin_tests --gtest_filter='*ProcessorGolden*'
 // prints one table row per case; paste the rows over goldenCases below.
 #include "plugin/ParameterTable.h"
 #include "plugin/ProcessorTestSupport.h"

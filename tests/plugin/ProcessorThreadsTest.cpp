@@ -131,17 +131,20 @@ TEST (ProcessorThreads, HostAutomationFromSeveralThreadsWhileBlocksRun)
     EXPECT_EQ (processor->getInputGain(),
                processor->getInternalParameter (ParameterIndex::input)->getValue());
 
-    for (int index : {ParameterIndex::drive, ParameterIndex::bass, ParameterIndex::treble,
-                      ParameterIndex::presence, ParameterIndex::blend})
+    for (int index = 0; index < ParameterIndex::count; ++index)
     {
-        const double expected = processor->getInternalParameter (index)->getValue() / 10.0;
-        const int record = index == ParameterIndex::drive      ? CircuitChannel::driveControl
-                           : index == ParameterIndex::bass     ? CircuitChannel::bassControl
-                           : index == ParameterIndex::treble   ? CircuitChannel::trebleControl
-                           : index == ParameterIndex::presence ? CircuitChannel::presenceControl
-                                                               : CircuitChannel::blendControl;
+        const auto& change = parameterTable[(size_t)index].change;
+
+        if (change.action != ParameterAction::circuitControl)
+            continue;
 
         for (int k = 0; k < 2; ++k)
-            EXPECT_EQ (processor->getCircuit (k).controls[record].value, expected) << index;
+        {
+            // The record's value is the parameter's / 10 through the record's own taper.
+            const auto& record = processor->getCircuit (k).controls[change.controlRecord];
+            auto expected = record;
+            expected.setValue (processor->getInternalParameter (index)->getValue() / 10.0);
+            EXPECT_EQ (record.value, expected.value) << index;
+        }
     }
 }

@@ -14,15 +14,27 @@ cleanup()
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 200); do
+# Xvfb writes the display number once it accepts connections. The number is taken well above
+# :0, on which every JUCE program without DISPLAY (the tests that run without a display) would
+# otherwise connect, and lose its connection when this display goes; a number in use makes
+# Xvfb exit at once, and the next one is tried.
+display=$((100 + RANDOM % 800))
+for _ in $(seq 1 20); do
+    : >"$work/display"
+    Xvfb ":$display" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 1 200); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
     [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
-    sleep 0.05
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    display=$((display + 1))
 done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # twm with every font set to "fixed", which Xvfb always has built in (no font packages needed),

@@ -16,14 +16,18 @@ FilmStripKnob::~FilmStripKnob() = default;
 void FilmStripKnob::mouseDown (const juce::MouseEvent& event)
 {
     juce::Slider::mouseDown (event);
+
+    // The automation menu and the pop-up menu run modal loops, in which the owner may delete
+    // this knob (the host closes the window): nothing of it is touched once it has gone.
+    juce::Component::SafePointer<FilmStripKnob> alive (this);
     showAutomationMenu (event, *this);
 
-    if (event.mods.isRightButtonDown() && hasPopupMenu && popupMenu != nullptr)
+    if (alive != nullptr && event.mods.isRightButtonDown() && hasPopupMenu && popupMenu != nullptr)
     {
         const auto result = popupMenu->show();
 
         // Called with 0 too: the menu was dismissed.
-        if (onPopupResult)
+        if (alive != nullptr && onPopupResult)
             onPopupResult (result);
     }
 }

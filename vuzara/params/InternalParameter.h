@@ -55,6 +55,11 @@ public:
     void setSkew (double newSkew);
     void setAutomationSlot (AutomatableParameter* slot) { automationSlot = slot; }
     AutomatableParameter* getAutomationSlot() const { return automationSlot; }
+    // How the automation menu and the value editor treat the parameter; no set-up form changes
+    // the two flags, and every set-up puts the display range back to the range.
+    void setAutomatable (bool canBeAutomated) { automatable = canBeAutomated; }
+    void setDecibelDisplay (bool showInDecibels) { decibelDisplay = showInDecibels; }
+    void setDisplayRange (juce::Range<double> range) { displayRange = range; }
 
     // --- reading -------------------------------------------------------------------------------
     double getValue() const { return value.load(); }

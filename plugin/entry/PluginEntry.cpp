@@ -1,0 +1,17 @@
+// The plug-in's two factories: the processor, which the framework's wrappers and the AAX layer
+// create through createPluginFilter, and the processor's window. They sit above the processor's
+// and the editor's libraries (in roz_plugin_core), so that the processor's library does not depend
+// on the editor's, which depends on it.
+
+#include "editor/RozAudioProcessorEditor.h"
+#include "plugin/RozAudioProcessor.h"
+
+juce::AudioProcessorEditor* RozAudioProcessor::createEditor()
+{
+    return new RozAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new RozAudioProcessor();
+}

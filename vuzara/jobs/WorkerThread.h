@@ -1,0 +1,48 @@
+#pragma once
+
+#include "vuzara/jobs/Job.h"
+
+#include <concurrentqueue/concurrentqueue.h>
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace vuzara
+{
+// A thread of its own that sleeps until woken and then runs the queued jobs in order. Told to
+// exit, it stops between jobs: a running job is never interrupted, the jobs still queued stay
+// unrun. Each time it has emptied its queue, and when it leaves, it sets the idle flag and
+// signals the idle event.
+class WorkerThread final : public juce::Thread
+{
+public:
+    // Starts the thread, which then waits for work.
+    explicit WorkerThread (const juce::String& nameOfThread = "Worker");
+    // Tells the thread to exit, wakes it and waits up to 5000 ms for the running job to end;
+    // the jobs still queued are destroyed unrun.
+    ~WorkerThread() override;
+
+    // Queues job, clears the idle flag and wakes the thread; from any thread. An empty job is
+    // refused (false): run on the thread it would raise std::bad_function_call there, which
+    // ends the process.
+    bool addJob (Job job);
+
+    // Waits for the idle event (signalled after every emptying of the queue and when the thread
+    // ends; a signal that nobody has waited for yet is kept). False on time-out.
+    bool waitForIdle (int timeoutMilliseconds) { return idleEvent.wait (timeoutMilliseconds); }
+    // The idle flag: set whenever the idle event is signalled, cleared by addJob.
+    bool isIdle() const { return idle.load() != 0; }
+
+    void run() override;
+
+private:
+    void signalIdle();
+
+    juce::WaitableEvent idleEvent;
+    std::atomic<std::int32_t> idle{1};
+    moodycamel::ConcurrentQueue<Job> jobs;
+
+    JUCE_DECLARE_NON_COPYABLE (WorkerThread)
+};
+} // namespace vuzara
