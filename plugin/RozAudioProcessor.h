@@ -4,6 +4,7 @@
 #include "engine/Oversampler.h"
 #include "plugin/DoubleSampleBuffer.h"
 #include "plugin/EditorRefresh.h"
+#include "plugin/FloatingPointMode.h"
 #include "plugin/TaskQueue.h"
 #include "vuzara/params/AutomatableParameter.h"
 #include "vuzara/params/InternalParameter.h"
@@ -12,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -90,7 +92,14 @@ public:
 private:
     // Steps 4 to 8 of a block on at most maxBlockSize samples starting at `start`.
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int numOutputs);
+    // Both oversamplers cleared and both circuits built anew with their present controls and
+    // preparation: what follows a piece whose output was not finite.
+    void restartEngine();
     void refreshEditor();
+
+    // Building the oversamplers switches the thread to flush denormals to zero; the host's thread
+    // gets its own mode back when the construction ends. Declared first: built before them.
+    floatingPointMode::Keeper constructingThreadMode;
 
     int maxBlockSize = 8192;
     bool reconfigurePending = false;
@@ -106,6 +115,9 @@ private:
     std::vector<std::unique_ptr<vuzara::InternalParameter>> parameters;
     std::vector<vuzara::AutomatableParameter*> automationSlots; // owned by the base's parameter list
     std::unique_ptr<TaskQueue> tasks;
+    // One apply task at most waits for each parameter: it reads the latest value when it runs,
+    // so further changes before it runs need no task of their own.
+    std::array<std::atomic<bool>, 9> applyPending{};
     std::unique_ptr<EditorRefresh> editorRefresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RozAudioProcessor)
