@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 RozAudioProcessor::RozAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -449,7 +450,19 @@ void RozAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 }
 
 //==============================================================================
+namespace
+{
+thread_local RozAudioProcessor* createdOnThisThread = nullptr;
+}
+
+RozAudioProcessor* RozAudioProcessor::takeCreatedOnThisThread() noexcept
+{
+    return std::exchange (createdOnThisThread, nullptr);
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new RozAudioProcessor();
+    auto* processor = new RozAudioProcessor();
+    createdOnThisThread = processor;
+    return processor;
 }

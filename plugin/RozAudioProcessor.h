@@ -89,6 +89,11 @@ public:
 
     static constexpr int automationLinkTag = 0x91021;
 
+    // The processor that createPluginFilter last made on the calling thread, handed over once
+    // (null after that): how a host layer in front of a framework wrapper finds the processor
+    // that the wrapper it just created holds.
+    static RozAudioProcessor* takeCreatedOnThisThread() noexcept;
+
 private:
     // Steps 4 to 8 of a block on at most maxBlockSize samples starting at `start`.
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int numOutputs);
