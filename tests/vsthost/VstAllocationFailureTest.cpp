@@ -5,9 +5,10 @@
 // here too) so that it can fail the k-th large allocation and record every block allocated while a
 // creation runs. It cannot run under a sanitizer, which owns malloc itself.
 //
-// Usage: vst_allocation_failure_test <plug-in module> [gtest options]
+// Usage: vst_allocation_failure_test <plug-in module> [gtest options] (VstTestMain.cpp)
 
 #include "VstPlugin.h"
+#include "VstTestArguments.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,10 @@ extern "C" void* __libc_calloc (size_t, size_t);
 extern "C" void* __libc_realloc (void*, size_t);
 extern "C" void __libc_free (void*);
 
+using vsthost::pluginPath;
+
 namespace
 {
-std::string pluginPath;
-
 // Allocations at least this large are the processor's buffers (and nothing of the framework's
 // while an instance is created): they are the ones made to fail.
 constexpr size_t largeAllocation = 32 * 1024;
@@ -207,18 +208,4 @@ TEST (VstAllocationFailure, EveryFailingBufferAllocationGivesNoEffectAndLeaksNot
 
     vsthost::Effect afterwards (module);
     EXPECT_NE (afterwards.get(), nullptr);
-}
-
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s <plug-in module> [gtest options]\n", argv[0]);
-        return 2;
-    }
-
-    pluginPath = argv[1];
-    return RUN_ALL_TESTS();
 }
