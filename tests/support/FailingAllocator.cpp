@@ -10,8 +10,8 @@
 
 namespace testalloc
 {
-std::atomic<long> allocationsBeforeFailure{-1};
-std::atomic<long> liveAllocations{0};
+thread_local std::atomic<long> allocationsBeforeFailure{-1};
+thread_local std::atomic<long> liveAllocations{0};
 } // namespace testalloc
 
 namespace

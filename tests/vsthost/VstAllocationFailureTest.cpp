@@ -9,6 +9,7 @@
 
 #include "VstPlugin.h"
 #include "VstTestArguments.h"
+#include "support/AllocationFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -87,21 +88,25 @@ struct LiveBlocks
 };
 
 LiveBlocks liveBlocks;
+// Only the creating thread's blocks are recorded and only its allocations fail: the framework's
+// message thread and timers run meanwhile, and a block one of them holds across the creation is
+// no leak of it. Any thread's free of a recorded block counts while recording goes on.
 std::atomic<bool> recording{false};
-// Large allocations still to pass before one fails; negative: none fails.
-std::atomic<long> largeAllocationsBeforeFailure{-1};
+thread_local bool recordingThisThread = false;
+// This thread's large allocations still to pass before one fails; negative: none fails.
+thread_local long largeAllocationsBeforeFailure = -1;
 
 bool shouldFail (size_t size)
 {
-    if (size < largeAllocation || largeAllocationsBeforeFailure.load() < 0)
+    if (size < largeAllocation || largeAllocationsBeforeFailure < 0)
         return false;
 
-    return largeAllocationsBeforeFailure.fetch_sub (1) == 0;
+    return largeAllocationsBeforeFailure-- == 0;
 }
 
 void* track (void* p)
 {
-    if (p != nullptr && recording.load())
+    if (p != nullptr && recordingThisThread)
         liveBlocks.add (p);
     return p;
 }
@@ -164,7 +169,9 @@ Attempt createWithFailure (vsthost::Module& module, long failingLargeAllocation)
     liveBlocks.clear();
     largeAllocationsBeforeFailure = failingLargeAllocation;
     recording = true;
+    recordingThisThread = true;
     auto* effect = module.getEntry() (&vsthost::hostCallback);
+    recordingThisThread = false;
     recording = false;
     largeAllocationsBeforeFailure = -1;
     return {effect, liveBlocks.count.load()};
@@ -184,24 +191,23 @@ TEST (VstAllocationFailure, EveryFailingBufferAllocationGivesNoEffectAndLeaksNot
     }
     createWithFailure (module, 0);
 
-    int failuresSeen = 0;
-
-    for (long k = 0; k < 64; ++k)
-    {
-        SCOPED_TRACE (k);
-        const auto attempt = createWithFailure (module, k);
-        ASSERT_FALSE (liveBlocks.overflowed.load());
-
-        if (attempt.effect != nullptr)
+    const int failuresSeen = forEachAllocationFailure (
+        64,
+        [&] (long k)
         {
-            // Fewer large allocations than k: this creation ran to the end and must work.
-            attempt.effect->dispatcher (attempt.effect, effClose, 0, 0, nullptr, 0.0f);
-            break;
-        }
+            const auto attempt = createWithFailure (module, k);
+            EXPECT_FALSE (liveBlocks.overflowed.load()) << k;
 
-        ++failuresSeen;
-        EXPECT_EQ (attempt.leakedBlocks, 0) << "blocks left behind by a failed creation";
-    }
+            if (attempt.effect != nullptr)
+            {
+                // Fewer large allocations than k: this creation ran to the end and must work.
+                attempt.effect->dispatcher (attempt.effect, effClose, 0, 0, nullptr, 0.0f);
+                return false;
+            }
+
+            EXPECT_EQ (attempt.leakedBlocks, 0) << "blocks left behind by failed creation " << k;
+            return attempt.leakedBlocks == 0;
+        });
 
     // The processor's buffers are large: at least the input, oversampled and output buffers fail.
     EXPECT_GE (failuresSeen, 3);

@@ -13,6 +13,7 @@ if(NOT ROZ_SANITIZE)
     add_executable(vst_allocation_failure_test ${CMAKE_CURRENT_LIST_DIR}/VstAllocationFailureTest.cpp
                                                ${CMAKE_CURRENT_LIST_DIR}/VstTestMain.cpp)
     target_link_libraries(vst_allocation_failure_test PRIVATE roz_vst_host GTest::gtest roz_warnings)
+    target_include_directories(vst_allocation_failure_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 endif()
 
 set(ROZ_VST_PLUGIN_TARGET RozBassOverdrive CACHE STRING "juce_add_plugin target whose VST module the host tests load")
