@@ -5,6 +5,7 @@
 #include "plugin/DoubleSampleBuffer.h"
 #include "plugin/EditorRefresh.h"
 #include "plugin/FloatingPointMode.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/TaskQueue.h"
 #include "vuzara/params/AutomatableParameter.h"
 #include "vuzara/params/InternalParameter.h"
@@ -122,7 +123,7 @@ private:
     std::unique_ptr<TaskQueue> tasks;
     // One apply task at most waits for each parameter: it reads the latest value when it runs,
     // so further changes before it runs need no task of their own.
-    std::array<std::atomic<bool>, 9> applyPending{};
+    std::array<std::atomic<bool>, ParameterIndex::count> applyPending{};
     std::unique_ptr<EditorRefresh> editorRefresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RozAudioProcessor)
