@@ -123,9 +123,18 @@ TEST (ProcessorConstruction, DestroyingWithQueuedTasksIsSafe)
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
+namespace
+{
+// The mode without the exception flags, which any arithmetic may raise.
+unsigned controlBits()
+{
+    return _mm_getcsr() & ~0x3fu;
+}
+} // namespace
+
 TEST (ProcessorConstruction, TheHostsThreadKeepsItsFloatingPointMode)
 {
-    const unsigned original = _mm_getcsr();
+    const unsigned original = controlBits();
     const unsigned flushToZero = _MM_FLUSH_ZERO_MASK;
 
     // Building the oversamplers switches to flush-to-zero; blocks switch to it for their length.
@@ -133,13 +142,13 @@ TEST (ProcessorConstruction, TheHostsThreadKeepsItsFloatingPointMode)
     {
         _mm_setcsr (mode);
         auto processor = makeProcessor (1, 2);
-        EXPECT_EQ (_mm_getcsr(), mode) << "after construction";
+        EXPECT_EQ (controlBits(), mode) << "after construction";
 
         runMono (*processor, noise (64, 1));
-        EXPECT_EQ (_mm_getcsr(), mode) << "after a block";
+        EXPECT_EQ (controlBits(), mode) << "after a block";
 
         processor.reset();
-        EXPECT_EQ (_mm_getcsr(), mode) << "after destruction";
+        EXPECT_EQ (controlBits(), mode) << "after destruction";
     }
 
     _mm_setcsr (original);

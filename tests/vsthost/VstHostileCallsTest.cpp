@@ -374,11 +374,20 @@ TEST_F (VstHostileCalls, AutomationWithoutPauseLetsTheAudioThreadGoOn)
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
+namespace
+{
+// The mode without the exception flags, which any arithmetic may raise.
+unsigned controlBits()
+{
+    return _mm_getcsr() & ~0x3fu;
+}
+} // namespace
+
 TEST (VstHostThreadMode, OpeningAnEffectLeavesTheHostThreadsFloatingPointModeAlone)
 {
     vsthost::Module module (vsthost::pluginPath);
     ASSERT_TRUE (module.isLoaded()) << module.getError();
-    const unsigned original = _mm_getcsr();
+    const unsigned original = controlBits();
 
     for (const unsigned mode : {original & ~(unsigned)_MM_FLUSH_ZERO_MASK, original | _MM_FLUSH_ZERO_MASK})
     {
@@ -386,9 +395,9 @@ TEST (VstHostThreadMode, OpeningAnEffectLeavesTheHostThreadsFloatingPointModeAlo
         {
             vsthost::Effect effect (module); // VSTPluginMain and effOpen
             ASSERT_NE (effect.get(), nullptr);
-            EXPECT_EQ (_mm_getcsr(), mode);
+            EXPECT_EQ (controlBits(), mode);
         }
-        EXPECT_EQ (_mm_getcsr(), mode);
+        EXPECT_EQ (controlBits(), mode);
     }
 
     _mm_setcsr (original);
