@@ -79,6 +79,9 @@ public:
 
             if (startsWith ("<!--"))
             {
+                // The parser looks for the end after the opening: "<!-->" opens a comment.
+                pos += 4;
+
                 if (!skipPast ("-->"))
                     return false;
 

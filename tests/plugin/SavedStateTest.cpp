@@ -248,6 +248,10 @@ TEST (SavedState, ConstructsThatDefeatTheFrameworksParserAreRefusedPromptly)
         {"reference without its semicolon", settingsDocument ("Input=\"&#65\"")},
         {"'<' in a value", settingsDocument ("Input=\"<\"")},
         {"unclosed value", "<VIZERADI>" + info + "<Settings Input=\"0.25/></VIZERADI>"},
+        // Found by the fuzz target: to the parser the comment runs to the next "-->", so that the
+        // document after it is the one read.
+        {"comment that opens with \"<!-->\"",
+         "<!--><a></a--><VIZERADI>" + info + "<?x?>text" + settings + "</VIZERADI>"},
     };
 
     for (auto& c : cases)
