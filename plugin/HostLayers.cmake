@@ -27,7 +27,7 @@ function(roz_add_host_layers plugin_target)
         message(FATAL_ERROR "roz_add_host_layers: ${plugin_target} has no VST format target")
     endif()
 
-    set(_layer ${ROZ_HOST_LAYERS_DIR}/vst/VstIdentityLayer.cpp)
+    file(GLOB _layer CONFIGURE_DEPENDS ${ROZ_HOST_LAYERS_DIR}/vst/*.cpp)
     target_sources(${vst_target} PRIVATE ${_layer})
     # The FST headers carry #warning notes about their own reverse engineering.
     set_source_files_properties(${_layer} TARGET_DIRECTORY ${vst_target} PROPERTIES COMPILE_OPTIONS -Wno-cpp)

@@ -4,7 +4,10 @@
 #include "plugin/PluginIdentity.h"
 #include "plugin/SavedState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 
 RozAudioProcessor::RozAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -67,6 +70,8 @@ RozAudioProcessor::RozAudioProcessor()
         addParameter (unadoptedSlots[(size_t)i].release());
         automationSlots[(size_t)i]->link (parameters[(size_t)i].get(), automationLinkTag);
     }
+
+    constructingThreadMode.restore();
 }
 
 RozAudioProcessor::~RozAudioProcessor()
@@ -108,6 +113,24 @@ void RozAudioProcessor::updateFromParameter (vuzara::InternalParameter* paramete
         return;
 
     // The task carries the parameter, not its value: it reads the latest value when it runs.
+    for (size_t i = 0; i < parameters.size() && i < applyPending.size(); ++i)
+    {
+        if (parameters[i].get() != parameter)
+            continue;
+
+        // A host that automates without pause queues no more than this one task.
+        if (!applyPending[i].exchange (true))
+            tasks->push (
+                [this, parameter, i]
+                {
+                    // Cleared before the value is read: a change after this point queues anew.
+                    applyPending[i].exchange (false);
+                    applyParameterChange (parameter);
+                });
+
+        return;
+    }
+
     tasks->push ([this, parameter] { applyParameterChange (parameter); });
 }
 
@@ -196,6 +219,9 @@ void RozAudioProcessor::refreshEditor()
 //==============================================================================
 void RozAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // The mode the engine was designed with, whatever the host left on its audio thread.
+    const floatingPointMode::ScopedFlushToZero flushToZero;
+
     drainTasks();
     checkSampleRate();
 
@@ -249,12 +275,57 @@ void RozAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int star
 
     oversampler.processDown (oversampled, out, numSamples);
 
-    for (int c = 0; c < numOutputs; ++c)
-    {
-        float* output = buffer.getWritePointer (c, start);
+    if (numOutputs == 0)
+        return;
 
-        for (int j = 0; j < numSamples; ++j)
-            output[j] = (float)out[j];
+    // Summed as doubles, floats cannot overflow in a piece: the sum is finite exactly when every
+    // output sample is (a double beyond the float range has become infinite here).
+    float* first = buffer.getWritePointer (0, start);
+    double outputSum = 0.0;
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        first[j] = (float)out[j];
+        outputSum += first[j];
+    }
+
+    if (!std::isfinite (outputSum))
+    {
+        // Whatever the cause, the host never gets such a sample; the next piece starts clean.
+        for (int c = 0; c < numOutputs; ++c)
+            buffer.clear (c, start, numSamples);
+
+        restartEngine();
+        return;
+    }
+
+    for (int c = 1; c < numOutputs; ++c)
+        std::copy (first, first + numSamples, buffer.getWritePointer (c, start));
+}
+
+void RozAudioProcessor::restartEngine()
+{
+    for (auto& oversampler : oversamplers)
+        oversampler.reset();
+
+    for (auto& circuit : circuits)
+    {
+        // The circuit is a plain record: building it again in place allocates nothing.
+        const double preparedRate = circuit.sampleRate;
+        TaperedValue controls[CircuitChannel::numControls];
+        std::copy (std::begin (circuit.controls), std::end (circuit.controls), std::begin (controls));
+
+        circuit.~CircuitChannel();
+        new (&circuit) CircuitChannel();
+
+        for (int k = 0; k < CircuitChannel::numControls; ++k)
+        {
+            circuit.controls[k] = controls[k];
+            circuit.controls[k].changed = true;
+        }
+
+        circuit.prepare (preparedRate);
+        circuit.applyChangedControls();
     }
 }
 

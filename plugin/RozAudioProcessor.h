@@ -4,6 +4,8 @@
 #include "engine/Oversampler.h"
 #include "plugin/DoubleSampleBuffer.h"
 #include "plugin/EditorRefresh.h"
+#include "plugin/FloatingPointMode.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/TaskQueue.h"
 #include "vuzara/params/AutomatableParameter.h"
 #include "vuzara/params/InternalParameter.h"
@@ -12,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -87,10 +90,22 @@ public:
 
     static constexpr int automationLinkTag = 0x91021;
 
+    // The processor that createPluginFilter last made on the calling thread, handed over once
+    // (null after that): how a host layer in front of a framework wrapper finds the processor
+    // that the wrapper it just created holds.
+    static RozAudioProcessor* takeCreatedOnThisThread() noexcept;
+
 private:
     // Steps 4 to 8 of a block on at most maxBlockSize samples starting at `start`.
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int numOutputs);
+    // Both oversamplers cleared and both circuits built anew with their present controls and
+    // preparation: what follows a piece whose output was not finite.
+    void restartEngine();
     void refreshEditor();
+
+    // Building the oversamplers switches the thread to flush denormals to zero; the host's thread
+    // gets its own mode back when the construction ends. Declared first: built before them.
+    floatingPointMode::Keeper constructingThreadMode;
 
     int maxBlockSize = 8192;
     bool reconfigurePending = false;
@@ -106,6 +121,9 @@ private:
     std::vector<std::unique_ptr<vuzara::InternalParameter>> parameters;
     std::vector<vuzara::AutomatableParameter*> automationSlots; // owned by the base's parameter list
     std::unique_ptr<TaskQueue> tasks;
+    // One apply task at most waits for each parameter: it reads the latest value when it runs,
+    // so further changes before it runs need no task of their own.
+    std::array<std::atomic<bool>, ParameterIndex::count> applyPending{};
     std::unique_ptr<EditorRefresh> editorRefresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RozAudioProcessor)

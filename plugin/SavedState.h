@@ -49,9 +49,11 @@ struct RozSavedState
 
     // The values a restore applies, or nothing when the blob is refused (not a blob, not XML,
     // no ProductInfo with Product "ROZ", no Settings; and, to keep the framework's parser safe,
-    // text that is not well-formed UTF-8 or holds more than 256 elements, which no saved state
-    // does: the parser's recursion would overflow the stack). Every value that is a
-    // number is limited to 0..1; one that is not a number is left out.
+    // text that is not plain elements with attributes: not well-formed UTF-8, more than 256
+    // elements, a DTD, a processing instruction other than the XML declaration, text between the
+    // tags, or an entity other than the five predefined ones and character references; no saved
+    // state holds any of these). Every value that is a number is limited to 0..1; one that is
+    // not a number is left out.
     static std::optional<Restored> read (const void* data, int sizeInBytes);
 
     // 20 significant digits in general notation, "." as decimal point whatever the locale.

@@ -23,18 +23,21 @@ public:
 
     bool tryPop (Task& task) { return queue.try_dequeue (task); }
 
-    // Runs queued tasks until the queue reports empty; returns how many ran. A task pushed while
-    // the drain runs may run in this drain or the next.
+    // Runs at most the tasks queued when it begins, so that a producer that never pauses cannot
+    // hold the consumer here; returns how many ran. A task pushed while the drain runs waits for
+    // the next one.
     int drain()
     {
+        auto left = queue.size_approx();
         int count = 0;
         Task task;
 
-        while (queue.try_dequeue (task))
+        while (left > 0 && queue.try_dequeue (task))
         {
             task();
             task = nullptr;
             ++count;
+            --left;
         }
 
         return count;

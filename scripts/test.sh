@@ -12,7 +12,8 @@ cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" ${ROZ_CTEST_ARGS:-}
 
 # The saved-state fuzz target (libFuzzer) in a clang build of its own, with AddressSanitizer and
-# UndefinedBehaviorSanitizer, for a bounded number of runs. ROZ_FUZZ=0 skips it.
+# UndefinedBehaviorSanitizer: its seed inputs, then a minute of fuzzing, each input with a time-out
+# that turns a hang into a failure. ROZ_FUZZ=0 skips it.
 if [ -z "$sanitize" ] && [ "${ROZ_FUZZ:-1}" = "1" ]; then
     fuzz_build="${ROZ_FUZZ_BUILD_DIR:-$here/build-fuzz}"
     CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

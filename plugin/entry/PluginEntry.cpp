@@ -6,12 +6,27 @@
 #include "editor/RozAudioProcessorEditor.h"
 #include "plugin/RozAudioProcessor.h"
 
+#include <utility>
+
 juce::AudioProcessorEditor* RozAudioProcessor::createEditor()
 {
     return new RozAudioProcessorEditor (*this);
 }
 
+namespace
+{
+// The processor that the factory made last on this thread, until the VST 2.4 layer takes it.
+thread_local RozAudioProcessor* createdOnThisThread = nullptr;
+} // namespace
+
+RozAudioProcessor* RozAudioProcessor::takeCreatedOnThisThread() noexcept
+{
+    return std::exchange (createdOnThisThread, nullptr);
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new RozAudioProcessor();
+    auto* processor = new RozAudioProcessor();
+    createdOnThisThread = processor;
+    return processor;
 }

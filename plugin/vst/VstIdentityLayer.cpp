@@ -1,9 +1,11 @@
 // The plug-in's VST 2.4 entry point. JUCE's VST wrapper builds the effect; this layer then fixes the
 // effect record and answers the identity queries (names, versions, category, capabilities,
-// parameter names, speaker arrangements) itself, and passes every other opcode to JUCE unchanged.
+// parameter names, speaker arrangements) itself, guards the host calls that JUCE's wrapper does not
+// survive (VstHostCalls.h), and passes every other opcode to JUCE unchanged.
 
 #include "plugin/PluginIdentity.h"
 #include "plugin/identity/ModuleExport.h"
+#include "plugin/vst/VstHostCalls.h"
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -113,6 +115,11 @@ VstIntPtr identityDispatcher (AEffect* effect, int opcode, int index, VstIntPtr 
                               float opt)
 {
     const auto forward = juceDispatcher.load();
+    bool handled = false;
+    const auto answer = rozVst::dispatchHostCall (effect, forward, opcode, index, value, ptr, opt, handled);
+
+    if (handled)
+        return answer;
 
     switch (opcode)
     {
@@ -180,6 +187,13 @@ ROZ_MODULE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
         return nullptr;
 
     juceDispatcher.store (effect->dispatcher);
+
+    if (!rozVst::adoptEffect (*effect, effect->dispatcher))
+    {
+        effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        return nullptr;
+    }
+
     effect->dispatcher = &identityDispatcher;
     fixEffectRecord (*effect);
     return effect;

@@ -9,40 +9,26 @@
 
 #include <new>
 
-using testalloc::allocationsBeforeFailure;
-using testalloc::liveAllocations;
-
 TEST (ProcessorAllocation, FailureAtAnyAllocationRaisesBadAllocAndLeaksNothing)
 {
     // The framework keeps a few process-wide caches that the first instance fills.
     delete createPluginFilter();
 
-    int failurePoints = 0;
-
-    for (long failAt = 0; failAt < 100000; ++failAt)
-    {
-        const long liveBefore = liveAllocations.load();
-        bool threw = false;
-
-        try
+    const int failurePoints = forEachAllocationFailure (
+        100000,
+        [] (long k)
         {
-            allocationsBeforeFailure = failAt;
-            std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-            allocationsBeforeFailure = -1;
-        }
-        catch (const std::bad_alloc&)
-        {
-            threw = true;
-        }
+            const auto outcome = testalloc::runWithFailingAllocation (
+                k,
+                []
+                {
+                    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+                    testalloc::disarm();
+                });
 
-        allocationsBeforeFailure = -1;
-        ASSERT_EQ (liveAllocations.load(), liveBefore) << "failing allocation " << failAt;
-
-        if (!threw)
-            break;
-
-        ++failurePoints;
-    }
+            EXPECT_EQ (outcome.leakedBlocks, 0) << "failing allocation " << k;
+            return outcome.failed && outcome.leakedBlocks == 0;
+        });
 
     // The buffers, oversamplers, circuits, parameters and slots all allocate.
     EXPECT_GT (failurePoints, 100);

@@ -140,7 +140,10 @@ TEST (ProcessorBlocks, TenDriveChangesBeforeABlockApplyTheLatestValue)
     for (int i = 1; i <= 10; ++i)
         setFromHost (*processor, ParameterIndex::drive, 0.05f * (float)i);
 
-    EXPECT_EQ (processor->getNumQueuedTasks(), 10u);
+    // One task waits for Drive, whatever the number of changes; another parameter has its own.
+    EXPECT_EQ (processor->getNumQueuedTasks(), 1u);
+    setFromHost (*processor, ParameterIndex::bass, 0.2f);
+    EXPECT_EQ (processor->getNumQueuedTasks(), 2u);
 
     // A block of no samples still drains the queue.
     runMono (*processor, {});
@@ -154,6 +157,13 @@ TEST (ProcessorBlocks, TenDriveChangesBeforeABlockApplyTheLatestValue)
         EXPECT_EQ (processor->getCircuit (k).controls[CircuitChannel::driveControl].value, latest / 10.0);
         EXPECT_FALSE (processor->getCircuit (k).controls[CircuitChannel::driveControl].changed);
     }
+
+    // Once its task has run, the next change queues another.
+    setFromHost (*processor, ParameterIndex::drive, 0.3f);
+    EXPECT_EQ (processor->getNumQueuedTasks(), 1u);
+    runMono (*processor, {});
+    EXPECT_EQ (processor->getCircuit (0).controls[CircuitChannel::driveControl].value,
+               processor->getInternalParameter (ParameterIndex::drive)->getValue() / 10.0);
 }
 
 TEST (ProcessorBlocks, SampleRateChanges)
@@ -274,5 +284,58 @@ TEST (ProcessorBlocks, NonFiniteInputGivesSilenceAndTheEngineRecovers)
 
         // The engine never saw the bad block: it goes on as if that block had not been.
         EXPECT_EQ (channel (runMono (*hit, later), 0), channel (runMono (*clean, later), 0)) << bad;
+    }
+}
+
+TEST (ProcessorBlocks, NoOutputSampleIsEverNonFiniteAndTheEnginePlaysAgain)
+{
+    // Host rates at which the circuit's tone stack has been seen to diverge, each followed by a
+    // normal rate again.
+    const struct
+    {
+        double rate;
+        float quality;
+    } cases[] = {{384000.0, 1.0f}, {768000.0, 0.0f}};
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor (1, 2, c.rate);
+        setFromHost (*processor, ParameterIndex::quality, c.quality);
+        int silentBlocks = 0;
+
+        for (int block = 0; block < (int)c.rate / 512; ++block)
+        {
+            const auto out = runMono (*processor, noise (512, (unsigned)block));
+            bool silent = true;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < 512; ++j)
+                {
+                    ASSERT_TRUE (std::isfinite (out.getSample (ch, j))) << c.rate << " block " << block;
+                    silent = silent && out.getSample (ch, j) == 0.0f;
+                }
+
+            silentBlocks += silent ? 1 : 0;
+        }
+
+        // Back at 48 kHz the circuit plays again (how soon it settles is the tone stack's own
+        // matter): a silenced piece never leaves the engine stuck.
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        runMono (*processor, noise (512, 1));
+
+        for (unsigned block = 0; block < 4; ++block)
+        {
+            const auto out = runMono (*processor, noise (512, 2 + block));
+            float peak = 0.0f;
+
+            for (int j = 0; j < 512; ++j)
+            {
+                ASSERT_TRUE (std::isfinite (out.getSample (1, j)));
+                peak = std::max (peak, std::abs (out.getSample (1, j)));
+            }
+
+            EXPECT_GT (peak, 1e-3f) << c.rate << " block " << block << ", " << silentBlocks
+                                    << " silent blocks";
+        }
     }
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 using namespace rozTest;
 
 TEST (ProcessorConstruction, NewInstanceMatchesTheParameterTable)
@@ -117,3 +121,36 @@ TEST (ProcessorConstruction, DestroyingWithQueuedTasksIsSafe)
     EXPECT_EQ (processor->getNumQueuedTasks(), 9u);
     processor.reset();
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+namespace
+{
+// The mode without the exception flags, which any arithmetic may raise.
+unsigned controlBits()
+{
+    return _mm_getcsr() & ~0x3fu;
+}
+} // namespace
+
+TEST (ProcessorConstruction, TheHostsThreadKeepsItsFloatingPointMode)
+{
+    const unsigned original = controlBits();
+    const unsigned flushToZero = _MM_FLUSH_ZERO_MASK;
+
+    // Building the oversamplers switches to flush-to-zero; blocks switch to it for their length.
+    for (const unsigned mode : {original & ~flushToZero, original | flushToZero})
+    {
+        _mm_setcsr (mode);
+        auto processor = makeProcessor (1, 2);
+        EXPECT_EQ (controlBits(), mode) << "after construction";
+
+        runMono (*processor, noise (64, 1));
+        EXPECT_EQ (controlBits(), mode) << "after a block";
+
+        processor.reset();
+        EXPECT_EQ (controlBits(), mode) << "after destruction";
+    }
+
+    _mm_setcsr (original);
+}
+#endif

@@ -148,3 +148,52 @@ TEST (ProcessorThreads, HostAutomationFromSeveralThreadsWhileBlocksRun)
         }
     }
 }
+
+TEST (ProcessorThreads, AutomationWithoutPauseKeepsTheQueueBoundedAndTheBlocksGoing)
+{
+    auto processor = makeProcessor (1, 2, 48000.0);
+    constexpr int blocksToReach = 200;
+    std::atomic<int> blocksDone{0};
+    std::atomic<bool> flooding{true};
+    int blocksDoneWhenTheFloodEnded = -1;
+
+    // Quality and Drive in turn, the costliest changes to apply. The flood ends by itself: when
+    // the audio thread has got through its blocks, or after so many changes that an audio thread
+    // held inside one block could not have.
+    std::thread host (
+        [&]
+        {
+            auto& slots = processor->getParameters();
+
+            for (long n = 0; n < 2000000 && blocksDone.load() < blocksToReach; ++n)
+                slots[n % 2 == 0 ? ParameterIndex::quality : ParameterIndex::drive]->setValue (
+                    (n / 2) % 2 == 0 ? 0.0f : 1.0f);
+
+            blocksDoneWhenTheFloodEnded = blocksDone.load();
+            flooding = false;
+        });
+
+    size_t mostQueued = 0;
+    const auto input = noise (64, 1);
+
+    while (flooding.load())
+    {
+        runMono (*processor, input);
+        mostQueued = std::max (mostQueued, processor->getNumQueuedTasks());
+        ++blocksDone;
+    }
+
+    host.join();
+    EXPECT_GE (blocksDoneWhenTheFloodEnded, blocksToReach);
+    // One apply task per parameter at most and the circuits' preparations, give or take what
+    // the queue's approximate count misses while both sides work: a handful, not the millions
+    // of changes.
+    EXPECT_LE (mostQueued, 16u);
+
+    // The latest values apply at the next block.
+    runMono (*processor, input);
+    EXPECT_EQ (processor->getCircuit (0).controls[CircuitChannel::driveControl].value,
+               processor->getInternalParameter (ParameterIndex::drive)->getValue() / 10.0);
+    EXPECT_EQ (processor->getOversamplingFactor(),
+               processor->getInternalParameter (ParameterIndex::quality)->getValue() >= 0.5 ? 4.0 : 2.0);
+}

@@ -215,3 +215,86 @@ TEST (SavedState, DeeplyNestedDocumentIsRefusedWithoutExhaustingTheStack)
         readText ("<VIZERADI>" + extras + extras + "<ProductInfo Product=\"ROZ\"/><Settings/></VIZERADI>")
             .has_value());
 }
+
+TEST (SavedState, ConstructsThatDefeatTheFrameworksParserAreRefusedPromptly)
+{
+    const std::string info = "<ProductInfo Product=\"ROZ\" Version=\"2.1\"/>";
+    const std::string settings = "<Settings Input=\"0.25\"/>";
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+
+    // Each of the first three sent the parser into an endless loop or an endless recursion.
+    const Case cases[] = {
+        {"processing instruction and text", "<a><?x?>b>"},
+        {"processing instruction and text between the elements",
+         "<VIZERADI>" + info + "<?x?>text" + settings + "</VIZERADI>"},
+        {"entity that names another entity", "<!DOCTYPE VIZERADI [<!ENTITY a \"&xa;\">]><VIZERADI>" + info +
+                                                 "<Settings Input=\"&a;\"/></VIZERADI>"},
+        {"DTD alone", "<!DOCTYPE VIZERADI><VIZERADI>" + info + settings + "</VIZERADI>"},
+        {"processing instruction alone", "<VIZERADI><?x?>" + info + settings + "</VIZERADI>"},
+        {"processing instruction before the root", "<?x?><VIZERADI>" + info + settings + "</VIZERADI>"},
+        {"text node", "<VIZERADI>" + info + "text" + settings + "</VIZERADI>"},
+        {"entity reference as text", "<VIZERADI>" + info + "&amp;" + settings + "</VIZERADI>"},
+        {"CDATA section", "<VIZERADI>" + info + "<![CDATA[x]]>" + settings + "</VIZERADI>"},
+        {"undeclared entity in a value", settingsDocument ("Input=\"&a;\"")},
+        {"predefined entity in other case", settingsDocument ("Input=\"&AMP;\"")},
+        {"character reference to 0", settingsDocument ("Input=\"&#0;\"")},
+        {"character reference beyond Unicode", settingsDocument ("Input=\"&#x110000;\"")},
+        {"character reference to a surrogate", settingsDocument ("Input=\"&#xd800;\"")},
+        {"reference without its semicolon", settingsDocument ("Input=\"&#65\"")},
+        {"'<' in a value", settingsDocument ("Input=\"<\"")},
+        {"unclosed value", "<VIZERADI>" + info + "<Settings Input=\"0.25/></VIZERADI>"},
+        // Found by the fuzz target: to the parser the comment runs to the next "-->", so that the
+        // document after it is the one read.
+        {"comment that opens with \"<!-->\"",
+         "<!--><a></a--><VIZERADI>" + info + "<?x?>text" + settings + "</VIZERADI>"},
+    };
+
+    for (auto& c : cases)
+        EXPECT_FALSE (readText (c.text).has_value()) << c.what;
+
+    // What plain XML may still hold: a declaration, comments, whitespace between the elements,
+    // the predefined entities and character references inside values, anything after the root.
+    const Case accepted[] = {
+        {"declaration and layout", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VIZERADI>\n  " + info +
+                                       "\n  " + settings + "\n</VIZERADI>\n"},
+        {"comments", "<!-- saved --><VIZERADI><!-- a <?pi?> & text -->" + info + settings + "</VIZERADI>"},
+        {"references in values",
+         "<VIZERADI note='&amp;&lt;&gt;&quot;&apos;&#65;&#x20AC;'>" + info + settings + "</VIZERADI>"},
+        {"after the root", "<VIZERADI>" + info + settings + "</VIZERADI>trailing <?x?> text"},
+    };
+
+    for (auto& c : accepted)
+    {
+        const auto restored = readText (c.text);
+        ASSERT_TRUE (restored.has_value()) << c.what;
+        EXPECT_EQ ((*restored)[ParameterIndex::input], 0.25) << c.what;
+    }
+}
+
+TEST (SavedState, NumbersWithExponentsBeyondAnyDoubleAreLimitedLikeInfinityAndZero)
+{
+    struct Case
+    {
+        const char* text;
+        double expected;
+    };
+
+    // The framework's reader overflowed an int on the long exponents.
+    const Case cases[] = {
+        {"1e99999999999", 1.0},          {"-1e99999999999", 0.0},   {"1e-99999999999", 0.0},
+        {"0e99999999999", 0.0},          {"0.5e+99999999999", 1.0}, {"1e0000000000000000000", 1.0},
+        {"5e-0000000000000000001", 0.5}, {"1e999999", 1.0},         {"2.5e-1", 0.25},
+    };
+
+    for (auto& c : cases)
+    {
+        const auto restored = readText (settingsDocument (std::string ("Drive=\"") + c.text + "\""));
+        ASSERT_TRUE (restored.has_value()) << c.text;
+        EXPECT_EQ ((*restored)[ParameterIndex::drive], c.expected) << c.text;
+    }
+}

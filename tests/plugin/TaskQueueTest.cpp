@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -61,4 +62,25 @@ TEST (TaskQueue, DestroyingTheQueueRunsNothing)
         EXPECT_EQ (queue.sizeApprox(), 2u);
     }
     EXPECT_EQ (ran, 0);
+}
+
+TEST (TaskQueue, ADrainRunsOnlyWhatWasQueuedWhenItBegan)
+{
+    TaskQueue queue;
+    int ran = 0;
+
+    // A task that queues itself again stands for a producer that never pauses.
+    std::function<void()> requeue = [&]
+    {
+        ++ran;
+        queue.push (requeue);
+    };
+
+    queue.push (requeue);
+    queue.push ([&ran] { ++ran; });
+
+    EXPECT_EQ (queue.drain(), 2);
+    EXPECT_EQ (queue.drain(), 1);
+    EXPECT_EQ (queue.drain(), 1);
+    EXPECT_EQ (ran, 4);
 }

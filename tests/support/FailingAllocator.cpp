@@ -1,5 +1,6 @@
 #include "support/FailingAllocator.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -10,12 +11,23 @@
 
 namespace testalloc
 {
-std::atomic<long> allocationsBeforeFailure{-1};
+thread_local std::atomic<long> allocationsBeforeFailure{-1};
 std::atomic<long> liveAllocations{0};
 } // namespace testalloc
 
 namespace
 {
+// The thread whose blocks alone count (the address of its marker), or null: every thread's do.
+thread_local char threadMarker;
+std::atomic<const char*> countingThread{nullptr};
+
+// Each block carries a header that says whether it was counted; its size keeps the block as
+// aligned as malloc's.
+struct alignas (alignof (std::max_align_t)) BlockHeader
+{
+    bool counted;
+};
+
 void* allocate (std::size_t n)
 {
     long left = testalloc::allocationsBeforeFailure.load();
@@ -29,18 +41,24 @@ void* allocate (std::size_t n)
         if (testalloc::allocationsBeforeFailure.compare_exchange_weak (left, left - 1))
             break;
     }
-    void* p = std::malloc (n == 0 ? 1 : n);
-    if (p != nullptr)
+    auto* header = static_cast<BlockHeader*> (std::malloc (sizeof (BlockHeader) + n));
+    if (header == nullptr)
+        return nullptr;
+    const char* counting = countingThread.load();
+    header->counted = counting == nullptr || counting == &threadMarker;
+    if (header->counted)
         ++testalloc::liveAllocations;
-    return p;
+    return header + 1;
 }
 
 void release (void* p) noexcept
 {
     if (p == nullptr)
         return;
-    --testalloc::liveAllocations;
-    std::free (p);
+    auto* header = static_cast<BlockHeader*> (p) - 1;
+    if (header->counted)
+        --testalloc::liveAllocations;
+    std::free (header);
 }
 
 void* allocateOrThrow (std::size_t n)
@@ -50,6 +68,16 @@ void* allocateOrThrow (std::size_t n)
     throw std::bad_alloc();
 }
 } // namespace
+
+testalloc::CountOnlyThisThread::CountOnlyThisThread() noexcept
+{
+    countingThread = &threadMarker;
+}
+
+testalloc::CountOnlyThisThread::~CountOnlyThisThread()
+{
+    countingThread = nullptr;
+}
 
 void* operator new (std::size_t n)
 {

@@ -5,9 +5,11 @@
 // here too) so that it can fail the k-th large allocation and record every block allocated while a
 // creation runs. It cannot run under a sanitizer, which owns malloc itself.
 //
-// Usage: vst_allocation_failure_test <plug-in module> [gtest options]
+// Usage: vst_allocation_failure_test <plug-in module> [gtest options] (VstTestMain.cpp)
 
 #include "VstPlugin.h"
+#include "VstTestArguments.h"
+#include "support/AllocationFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,10 @@ extern "C" void* __libc_calloc (size_t, size_t);
 extern "C" void* __libc_realloc (void*, size_t);
 extern "C" void __libc_free (void*);
 
+using vsthost::pluginPath;
+
 namespace
 {
-std::string pluginPath;
-
 // Allocations at least this large are the processor's buffers (and nothing of the framework's
 // while an instance is created): they are the ones made to fail.
 constexpr size_t largeAllocation = 32 * 1024;
@@ -86,21 +88,25 @@ struct LiveBlocks
 };
 
 LiveBlocks liveBlocks;
+// Only the creating thread's blocks are recorded and only its allocations fail: the framework's
+// message thread and timers run meanwhile, and a block one of them holds across the creation is
+// no leak of it. Any thread's free of a recorded block counts while recording goes on.
 std::atomic<bool> recording{false};
-// Large allocations still to pass before one fails; negative: none fails.
-std::atomic<long> largeAllocationsBeforeFailure{-1};
+thread_local bool recordingThisThread = false;
+// This thread's large allocations still to pass before one fails; negative: none fails.
+thread_local long largeAllocationsBeforeFailure = -1;
 
 bool shouldFail (size_t size)
 {
-    if (size < largeAllocation || largeAllocationsBeforeFailure.load() < 0)
+    if (size < largeAllocation || largeAllocationsBeforeFailure < 0)
         return false;
 
-    return largeAllocationsBeforeFailure.fetch_sub (1) == 0;
+    return largeAllocationsBeforeFailure-- == 0;
 }
 
 void* track (void* p)
 {
-    if (p != nullptr && recording.load())
+    if (p != nullptr && recordingThisThread)
         liveBlocks.add (p);
     return p;
 }
@@ -163,7 +169,9 @@ Attempt createWithFailure (vsthost::Module& module, long failingLargeAllocation)
     liveBlocks.clear();
     largeAllocationsBeforeFailure = failingLargeAllocation;
     recording = true;
+    recordingThisThread = true;
     auto* effect = module.getEntry() (&vsthost::hostCallback);
+    recordingThisThread = false;
     recording = false;
     largeAllocationsBeforeFailure = -1;
     return {effect, liveBlocks.count.load()};
@@ -183,42 +191,27 @@ TEST (VstAllocationFailure, EveryFailingBufferAllocationGivesNoEffectAndLeaksNot
     }
     createWithFailure (module, 0);
 
-    int failuresSeen = 0;
-
-    for (long k = 0; k < 64; ++k)
-    {
-        SCOPED_TRACE (k);
-        const auto attempt = createWithFailure (module, k);
-        ASSERT_FALSE (liveBlocks.overflowed.load());
-
-        if (attempt.effect != nullptr)
+    const int failuresSeen = forEachAllocationFailure (
+        64,
+        [&] (long k)
         {
-            // Fewer large allocations than k: this creation ran to the end and must work.
-            attempt.effect->dispatcher (attempt.effect, effClose, 0, 0, nullptr, 0.0f);
-            break;
-        }
+            const auto attempt = createWithFailure (module, k);
+            EXPECT_FALSE (liveBlocks.overflowed.load()) << k;
 
-        ++failuresSeen;
-        EXPECT_EQ (attempt.leakedBlocks, 0) << "blocks left behind by a failed creation";
-    }
+            if (attempt.effect != nullptr)
+            {
+                // Fewer large allocations than k: this creation ran to the end and must work.
+                attempt.effect->dispatcher (attempt.effect, effClose, 0, 0, nullptr, 0.0f);
+                return false;
+            }
+
+            EXPECT_EQ (attempt.leakedBlocks, 0) << "blocks left behind by failed creation " << k;
+            return attempt.leakedBlocks == 0;
+        });
 
     // The processor's buffers are large: at least the input, oversampled and output buffers fail.
     EXPECT_GE (failuresSeen, 3);
 
     vsthost::Effect afterwards (module);
     EXPECT_NE (afterwards.get(), nullptr);
-}
-
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s <plug-in module> [gtest options]\n", argv[0]);
-        return 2;
-    }
-
-    pluginPath = argv[1];
-    return RUN_ALL_TESTS();
 }

@@ -4,13 +4,16 @@ target_link_libraries(roz_vst_host PUBLIC ${CMAKE_DL_LIBS} PRIVATE roz_warnings)
 # The FST headers carry #warning notes about their own reverse engineering.
 target_compile_options(roz_vst_host PUBLIC -Wno-cpp)
 
-add_executable(vst_host_test ${CMAKE_CURRENT_LIST_DIR}/VstHostTest.cpp)
+add_executable(vst_host_test ${CMAKE_CURRENT_LIST_DIR}/VstHostTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VstHostileCallsTest.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/VstTestMain.cpp)
 target_link_libraries(vst_host_test PRIVATE roz_vst_host GTest::gtest roz_warnings)
 
 # Replaces malloc for the whole process: not with a sanitizer, which owns malloc itself.
 if(NOT ROZ_SANITIZE)
-    add_executable(vst_allocation_failure_test ${CMAKE_CURRENT_LIST_DIR}/VstAllocationFailureTest.cpp)
+    add_executable(vst_allocation_failure_test ${CMAKE_CURRENT_LIST_DIR}/VstAllocationFailureTest.cpp
+                                               ${CMAKE_CURRENT_LIST_DIR}/VstTestMain.cpp)
     target_link_libraries(vst_allocation_failure_test PRIVATE roz_vst_host GTest::gtest roz_warnings)
+    target_include_directories(vst_allocation_failure_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 endif()
 
 set(ROZ_VST_PLUGIN_TARGET RozBassOverdrive CACHE STRING "juce_add_plugin target whose VST module the host tests load")

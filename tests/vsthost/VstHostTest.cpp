@@ -2,10 +2,11 @@
 // the effect record, names, versions, category, capabilities, speaker arrangements, parameters,
 // chunks, and audio through processReplacing against the processor's own output.
 //
-// Usage: vst_host_test <plug-in module> <reference render> [gtest options]
+// Usage: vst_host_test <plug-in module> <reference render> [gtest options] (VstTestMain.cpp)
 
 #include "HostSignal.h"
 #include "VstPlugin.h"
+#include "VstTestArguments.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,11 @@
 #include <fstream>
 #include <memory>
 
+using vsthost::pluginPath;
+using vsthost::referencePath;
+
 namespace
 {
-std::string pluginPath;
-std::string referencePath;
-
 constexpr VstInt32 fourCharCode (const char (&text)[5])
 {
     return VstInt32 ((std::uint32_t (std::uint8_t (text[0])) << 24) |
@@ -286,19 +287,4 @@ TEST (VstHostAudio, ProcessReplacingEqualsTheProcessorsOwnOutput)
         EXPECT_GT (energy / (2.0 * length), 1e-6) << "the plug-in played silence";
         EXPECT_GT (differenceFromInput, 1e-3) << "the plug-in passed its input through";
     }
-}
-
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-
-    if (argc < 3)
-    {
-        std::fprintf (stderr, "usage: %s <plug-in module> <reference render> [gtest options]\n", argv[0]);
-        return 2;
-    }
-
-    pluginPath = argv[1];
-    referencePath = argv[2];
-    return RUN_ALL_TESTS();
 }

@@ -26,8 +26,14 @@ VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float
         case audioMasterVersion:
             return 2400;
         case audioMasterAutomate:
+        {
+            if (!state.recordAutomation.load())
+                return 0;
+
+            const std::lock_guard<std::mutex> lock (state.automationLock);
             state.automation.emplace_back (index, opt);
             return 0;
+        }
         case audioMasterGetSampleRate:
             return VstIntPtr (state.sampleRate);
         case audioMasterGetBlockSize:

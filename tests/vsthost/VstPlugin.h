@@ -7,7 +7,10 @@
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vsthost
@@ -17,7 +20,16 @@ struct HostState
 {
     double sampleRate = 44100.0;
     int blockSize = 512;
+    // Every audioMasterAutomate (index, value), from whichever thread it came, while recording.
+    std::atomic<bool> recordAutomation{true};
+    std::mutex automationLock;
     std::vector<std::pair<int, float>> automation;
+
+    std::vector<std::pair<int, float>> takeAutomation()
+    {
+        const std::lock_guard<std::mutex> lock (automationLock);
+        return std::exchange (automation, {});
+    }
 };
 
 HostState& hostState();

@@ -1,0 +1,23 @@
+#pragma once
+
+// What the layer does about the host's calls that JUCE 7's VST 2.4 wrapper does not survive or
+// gets wrong: processing while suspended, missing or shared output buffers, the host's own chunk
+// buffer handed back, set-bypass, values from text, out-of-range values and their echoes.
+
+#define FST_DONT_DEPRECATE_UNKNOWN 1
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+namespace rozVst
+{
+// The set-bypass request of the VST 2.4 interface, which FST leaves without a number.
+constexpr int setBypassOpcode = 44;
+
+// Takes over the effect that JUCE's VSTPluginMain just made: its process and parameter entries
+// go through this layer from now on. False (the effect left as it was) when out of memory.
+bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher);
+
+// The opcodes the layer handles on the way to JUCE's dispatcher (forward): suspend and resume,
+// block size, chunks, set-bypass, string-to-parameter and close. Sets `handled` when it did.
+VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int opcode, int index,
+                            VstIntPtr value, void* ptr, float opt, bool& handled);
+} // namespace rozVst
