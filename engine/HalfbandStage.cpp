@@ -41,6 +41,14 @@ void HalfbandStage::reset() noexcept
         branchB->reset();
 }
 
+void HalfbandStage::clear() noexcept
+{
+    reset();
+    heldPair[0] = heldPair[1] = 0.0;
+    lastOddInput = 0.0;
+    lastBranchB = 0.0f;
+}
+
 void HalfbandStage::processFloatBlock (float* samples, int numSamples) noexcept
 {
     float* const copyA = static_cast<float*> (bufferA.getData());

@@ -50,6 +50,10 @@ struct HalfbandStage
     // Resets both branches; the held pair, the last odd input and the last branch-B sample stay.
     void reset() noexcept;
 
+    // Resets both branches and zeroes the held pair, the last odd input and the last branch-B
+    // sample: the stage streams on as a new one would.
+    void clear() noexcept;
+
     // Two-lane step on two consecutive samples (p0, p1) of the stream at this stage's rate, p0 the
     // earlier, in place. Branch A filters the even sample on lane 0 and the odd one on lane 1;
     // branch B filters the previous odd sample on lane 0 and the even one on lane 1, so its

@@ -59,6 +59,16 @@ void Oversampler::reset() noexcept
         stage.reset();
 }
 
+void Oversampler::clear() noexcept
+{
+    for (auto& stage : upStages)
+        stage.clear();
+    for (auto& stage : downStages)
+        stage.clear();
+    for (auto& delay : halfSampleDelays)
+        delay = {0.0, 0.0};
+}
+
 void Oversampler::passThrough (Oversampler*, const double* in, double* out, int numSamples)
 {
     if (numSamples > 0)

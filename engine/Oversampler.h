@@ -54,6 +54,11 @@ struct Oversampler
     // last odd inputs and last single-precision branch-B samples keep their values.
     void reset() noexcept;
 
+    // Everything the signal has left behind cleared, the half-sample allpasses and the stages'
+    // held samples too: the oversampler streams on as a new one would (after a fault, when nothing
+    // of the past may reach the output). Allocates nothing.
+    void clear() noexcept;
+
     static void passThrough (Oversampler* self, const double* in, double* out, int numSamples);
     static void upsample2x (Oversampler* self, const double* in, double* out, int numSamples);
     static void upsample4x (Oversampler* self, const double* in, double* out, int numSamples);

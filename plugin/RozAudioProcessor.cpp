@@ -306,7 +306,7 @@ void RozAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int star
 void RozAudioProcessor::restartEngine()
 {
     for (auto& oversampler : oversamplers)
-        oversampler.reset();
+        oversampler.clear();
 
     for (auto& circuit : circuits)
     {

@@ -339,3 +339,39 @@ TEST (ProcessorBlocks, NoOutputSampleIsEverNonFiniteAndTheEnginePlaysAgain)
         }
     }
 }
+
+TEST (ProcessorBlocks, ACircuitStateGoneNonFiniteGivesASilentPieceAndAFreshEngine)
+{
+    // Whatever makes the circuit diverge, the host never gets its samples: here a tone-stack
+    // state is poisoned from outside, between two blocks.
+    for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    {
+        auto processor = makeProcessor (1, 2);
+        runMono (*processor, noise (512, 3));
+
+        auto& circuit = const_cast<CircuitChannel&> (processor->getCircuit (0));
+        circuit.toneStack.filter.s1 = bad;
+
+        const auto silent = runMono (*processor, noise (512, 4));
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < 512; ++j)
+                ASSERT_EQ (silent.getSample (c, j), 0.0f) << bad;
+
+        EXPECT_TRUE (std::isfinite (processor->getCircuit (0).toneStack.filter.s1));
+
+        // The next pieces play again from a clean engine.
+        for (unsigned block = 0; block < 4; ++block)
+        {
+            const auto out = runMono (*processor, noise (512, 5 + block));
+            float peak = 0.0f;
+
+            for (int j = 0; j < 512; ++j)
+            {
+                ASSERT_TRUE (std::isfinite (out.getSample (1, j)));
+                peak = std::max (peak, std::abs (out.getSample (1, j)));
+            }
+
+            EXPECT_GT (peak, 1e-3f) << bad << " block " << block;
+        }
+    }
+}
