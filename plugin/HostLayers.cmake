@@ -12,8 +12,10 @@ get_filename_component(ROZ_HOST_LAYERS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUT
 # The AAX layer: effect description, AAX classes and the ACF entry points. An object library, so
 # that every entry point lands in the module that links it. It needs createPluginFilter() from the
 # module (or test) that links it.
-file(GLOB _roz_aax_sources CONFIGURE_DEPENDS ${ROZ_HOST_LAYERS_DIR}/aax/*.cpp)
-add_library(roz_aax_layer OBJECT ${_roz_aax_sources})
+add_library(roz_aax_layer OBJECT
+    ${ROZ_HOST_LAYERS_DIR}/aax/AaxClasses.cpp
+    ${ROZ_HOST_LAYERS_DIR}/aax/AaxDescription.cpp
+    ${ROZ_HOST_LAYERS_DIR}/aax/AaxEntryPoints.cpp)
 target_include_directories(roz_aax_layer PUBLIC ${ROZ_HOST_LAYERS_ROOT})
 target_link_libraries(roz_aax_layer PUBLIC juce_modules roz_identity PRIVATE roz_warnings)
 
@@ -27,7 +29,10 @@ function(roz_add_host_layers plugin_target)
         message(FATAL_ERROR "roz_add_host_layers: ${plugin_target} has no VST format target")
     endif()
 
-    file(GLOB _layer CONFIGURE_DEPENDS ${ROZ_HOST_LAYERS_DIR}/vst/*.cpp)
+    set(_layer
+        ${ROZ_HOST_LAYERS_DIR}/vst/VstHostCalls.cpp
+        ${ROZ_HOST_LAYERS_DIR}/vst/VstIdentityLayer.cpp
+        ${ROZ_HOST_LAYERS_DIR}/vst/VstProcessorAccess.cpp)
     target_sources(${vst_target} PRIVATE ${_layer})
     # The FST headers carry #warning notes about their own reverse engineering.
     set_source_files_properties(${_layer} TARGET_DIRECTORY ${vst_target} PROPERTIES COMPILE_OPTIONS -Wno-cpp)
