@@ -1,7 +1,7 @@
 #include "plugin/aax/AaxDescription.h"
 
-#include "plugin/aax/AaxClasses.h"
 #include "plugin/PluginIdentity.h"
+#include "plugin/aax/AaxClasses.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -36,7 +36,8 @@ Complex analogWiper (double b, double f, Complex dry, Complex wet)
 }
 
 // Complex gain from one input to the returned value, measured with a unit sine on that input
-// (the other held at 0) and one DFT bin over 0.1 s (whole periods for multiples of 10 Hz) after 0.2 s of settling.
+// (the other held at 0) and one DFT bin over 0.1 s (whole periods for multiples of 10 Hz) after 0.2 s of
+// settling.
 Complex measure (BlendNetwork net, double f, bool driveDry)
 {
     const auto step = [&net, driveDry] (double u)
@@ -54,15 +55,17 @@ Complex measure (BlendNetwork net, double f, bool driveDry)
 TEST (BlendNetwork, FollowsAnalogNetwork)
 {
     constexpr double level = 0.5;
-    for (const double b : { 0.0, 0.3, 0.5 })
-        for (const double f : { 20.0, 70.0, 300.0, 3000.0 })
+    for (const double b : {0.0, 0.3, 0.5})
+        for (const double f : {20.0, 70.0, 300.0, 3000.0})
         {
             const Complex dryGain = measure (blendAt (b, level), f, true);
             const Complex wetGain = measure (blendAt (b, level), f, false);
             const Complex dryExpected = level * analogWiper (b, f, 1.0, 0.0);
             const Complex wetExpected = level * analogWiper (b, f, 0.0, 1.0);
-            EXPECT_LT (std::abs (dryGain / dryExpected - 1.0), 3e-3) << "dry, blend " << b << ", " << f << " Hz";
-            EXPECT_LT (std::abs (wetGain / wetExpected - 1.0), 3e-3) << "wet, blend " << b << ", " << f << " Hz";
+            EXPECT_LT (std::abs (dryGain / dryExpected - 1.0), 3e-3)
+                << "dry, blend " << b << ", " << f << " Hz";
+            EXPECT_LT (std::abs (wetGain / wetExpected - 1.0), 3e-3)
+                << "wet, blend " << b << ", " << f << " Hz";
         }
 }
 
@@ -90,7 +93,7 @@ TEST (BlendNetwork, BlendAtZeroWiperIsSeriesNode)
 // The coupling capacitor blocks DC: a constant driven input leaves the wiper at 0 in the end.
 TEST (BlendNetwork, ConstantWetDecaysToZero)
 {
-    for (const double b : { 0.0, 0.5 })
+    for (const double b : {0.0, 0.5})
     {
         BlendNetwork net = blendAt (b, 1.0);
         const double first = net.process (0.0, 1.0);

@@ -35,7 +35,16 @@ double measureGain (Filter filter, double f, double fs, double settleSeconds)
 double fourthOrderNetworkGain (double f)
 {
     const Complex s (0.0, 2.0 * pi * f);
-    enum { gnd, in, A, B, M, out, numNodes };
+    enum
+    {
+        gnd,
+        in,
+        A,
+        B,
+        M,
+        out,
+        numNodes
+    };
     NodalNetwork net (numNodes);
     net.voltageSource (in, 1.0);
     net.capacitor (in, A, 22e-9, s);
@@ -52,7 +61,16 @@ double fourthOrderNetworkGain (double f)
 double thirdOrderANetworkGain (double f)
 {
     const Complex s (0.0, 2.0 * pi * f);
-    enum { gnd, in, P, X, Y, follower, numNodes };
+    enum
+    {
+        gnd,
+        in,
+        P,
+        X,
+        Y,
+        follower,
+        numNodes
+    };
     NodalNetwork net (numNodes);
     net.voltageSource (in, 1.0);
     net.resistor (in, P, 10e3);
@@ -69,7 +87,16 @@ double thirdOrderANetworkGain (double f)
 double thirdOrderBNetworkGain (double f)
 {
     const Complex s (0.0, 2.0 * pi * f);
-    enum { gnd, in, M, N, Q, out, numNodes };
+    enum
+    {
+        gnd,
+        in,
+        M,
+        N,
+        Q,
+        out,
+        numNodes
+    };
     NodalNetwork net (numNodes);
     net.voltageSource (in, 1.0);
     net.capacitor (in, M, 22e-9, s);
@@ -92,9 +119,9 @@ struct MagnitudeRow
 // above; to regenerate the table, print those values (fourthOrderNetworkGain and the others, in
 // dB) with "%.2f".
 const MagnitudeRow magnitudeTable[] = {
-    { 10.0, -17.77, -3.31, -0.03 },    { 100.0, -10.11, -6.56, -2.61 },   { 300.0, -13.75, -11.85, -9.61 },
-    { 1000.0, -18.98, -14.43, -6.83 }, { 3000.0, -4.82, -12.89, -5.87 },  { 10000.0, -0.65, -22.04, -13.47 },
-    { 30000.0, -0.08, -43.49, -22.69 },
+    {10.0, -17.77, -3.31, -0.03},     {100.0, -10.11, -6.56, -2.61},  {300.0, -13.75, -11.85, -9.61},
+    {1000.0, -18.98, -14.43, -6.83},  {3000.0, -4.82, -12.89, -5.87}, {10000.0, -0.65, -22.04, -13.47},
+    {30000.0, -0.08, -43.49, -22.69},
 };
 
 // The table's two decimals leave up to 0.005 dB of rounding.
@@ -118,15 +145,15 @@ void expectCoefficients (double sampleRate, const double (&expectedB)[Filter::or
 
 TEST (RcFilters, CoefficientsAt176400HzDividedByA0)
 {
-    expectCoefficients<FourthOrderRcFilter> (
-        176400.0, { 0.929601388, -3.71063103, 5.55490444, -3.69631807, 0.922443268 },
-        { 1.0, -3.85030484, 5.5537851, -3.55664426, 0.853164006 });
+    expectCoefficients<FourthOrderRcFilter> (176400.0,
+                                             {0.929601388, -3.71063103, 5.55490444, -3.69631807, 0.922443268},
+                                             {1.0, -3.85030484, 5.5537851, -3.55664426, 0.853164006});
     expectCoefficients<ThirdOrderRcFilterA> (176400.0,
-                                             { 0.00174316779, 0.00176406708, -0.00170136922, -0.00172226851 },
-                                             { 1.0, -2.85329054, 2.7464673, -0.893055158 });
+                                             {0.00174316779, 0.00176406708, -0.00170136922, -0.00172226851},
+                                             {1.0, -2.85329054, 2.7464673, -0.893055158});
     expectCoefficients<ThirdOrderRcFilterB> (176400.0,
-                                             { 0.0370204064, -0.0363809319, -0.0370120433, 0.036389295 },
-                                             { 1.0, -2.8623141, 2.72924367, -0.866912844 });
+                                             {0.0370204064, -0.0363809319, -0.0370120433, 0.036389295},
+                                             {1.0, -2.8623141, 2.72924367, -0.866912844});
 }
 
 // Cross-check of the table itself: the schematics, solved by nodal analysis, give the same magnitudes.
@@ -215,7 +242,7 @@ TYPED_TEST (RcFilterTyped, ConstantInputSettlesAtDcGain)
 {
     constexpr double fs = 176400.0;
     const double dcGain = DcGain<TypeParam>::value;
-    for (const double input : { 0.0, 1.0 })
+    for (const double input : {0.0, 1.0})
     {
         TypeParam filter;
         filter.prepare (fs);

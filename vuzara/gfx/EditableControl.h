@@ -57,8 +57,8 @@ private:
 // film strip, place it, set it to 0 without notification and register the caller's listener
 // (the framework's listener list adds a listener only once).
 template <typename Control>
-std::unique_ptr<Control> placeNewControl (std::unique_ptr<Control> control, juce::Slider::Listener* listener, int x,
-                                          int y)
+std::unique_ptr<Control> placeNewControl (std::unique_ptr<Control> control, juce::Slider::Listener* listener,
+                                          int x, int y)
 {
     control->setBounds (x, y, control->frameWidth, control->frameHeight);
     control->setValue (0.0, juce::dontSendNotification);
