@@ -52,6 +52,18 @@ void directFormProcess (SixthOrderFilter& f, double& sample)
     f.s6 = f.b[6] * x - f.a[6] * y;
     sample = y;
 }
+
+// One pass over the block as the channel runs it: the tone stack's glide routine, then a filter.
+void runBlock (ToneStack& t, SixthOrderFilter& filter, const std::vector<double>& block)
+{
+    for (double v : block)
+    {
+        double s = v;
+        t.glide (t);
+        filter.process (filter, s);
+        benchmark::DoNotOptimize (s);
+    }
+}
 } // namespace
 
 static void BM_ToneStackSettled (benchmark::State& state)
@@ -59,13 +71,7 @@ static void BM_ToneStackSettled (benchmark::State& state)
     auto t = settledToneStack();
     const auto block = noiseBlock();
     for (auto _ : state)
-        for (double v : block)
-        {
-            double s = v;
-            t->glide (*t);
-            t->filter.process (t->filter, s);
-            benchmark::DoNotOptimize (s);
-        }
+        runBlock (*t, t->filter, block);
     countSamples (state, block.size());
 }
 BENCHMARK (BM_ToneStackSettled);
@@ -84,13 +90,7 @@ static void BM_DirectFormSettled (benchmark::State& state)
     }
     const auto block = noiseBlock();
     for (auto _ : state)
-        for (double v : block)
-        {
-            double s = v;
-            t->glide (*t); // the settled glide routine, as in the channel
-            f.process (f, s);
-            benchmark::DoNotOptimize (s);
-        }
+        runBlock (*t, f, block); // the settled glide routine, as in the channel
     countSamples (state, block.size());
 }
 BENCHMARK (BM_DirectFormSettled);
@@ -106,13 +106,7 @@ static void BM_ToneStackGliding (benchmark::State& state)
         boost = !boost;
         t->bass = boost ? 0.9 : 0.1;
         t->computeCoefficients();
-        for (double v : block)
-        {
-            double s = v;
-            t->glide (*t);
-            t->filter.process (t->filter, s);
-            benchmark::DoNotOptimize (s);
-        }
+        runBlock (*t, t->filter, block);
     }
     countSamples (state, block.size());
 }

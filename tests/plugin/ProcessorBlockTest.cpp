@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace rozTest;
 
@@ -261,6 +262,27 @@ TEST (ProcessorBlocks, LongBlockEqualsPiecesOfAtMost8192)
     EXPECT_EQ (channel (a, 1), expected);
 }
 
+namespace
+{
+// Four blocks of noise after a fault: every sample finite, and none of the blocks silent.
+void expectPlaysAgain (RozAudioProcessor& processor, unsigned firstSeed, const std::string& what)
+{
+    for (unsigned block = 0; block < 4; ++block)
+    {
+        const auto out = runMono (processor, noise (512, firstSeed + block));
+        float peak = 0.0f;
+
+        for (int j = 0; j < 512; ++j)
+        {
+            ASSERT_TRUE (std::isfinite (out.getSample (1, j))) << what << " block " << block;
+            peak = std::max (peak, std::abs (out.getSample (1, j)));
+        }
+
+        EXPECT_GT (peak, 1e-3f) << what << " block " << block;
+    }
+}
+} // namespace
+
 TEST (ProcessorBlocks, NonFiniteInputGivesSilenceAndTheEngineRecovers)
 {
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
@@ -323,20 +345,9 @@ TEST (ProcessorBlocks, NoOutputSampleIsEverNonFiniteAndTheEnginePlaysAgain)
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         runMono (*processor, noise (512, 1));
 
-        for (unsigned block = 0; block < 4; ++block)
-        {
-            const auto out = runMono (*processor, noise (512, 2 + block));
-            float peak = 0.0f;
-
-            for (int j = 0; j < 512; ++j)
-            {
-                ASSERT_TRUE (std::isfinite (out.getSample (1, j)));
-                peak = std::max (peak, std::abs (out.getSample (1, j)));
-            }
-
-            EXPECT_GT (peak, 1e-3f) << c.rate << " block " << block << ", " << silentBlocks
-                                    << " silent blocks";
-        }
+        expectPlaysAgain (*processor, 2,
+                          std::to_string (c.rate) + " Hz, " + std::to_string (silentBlocks) +
+                              " silent blocks");
     }
 }
 
@@ -360,18 +371,6 @@ TEST (ProcessorBlocks, ACircuitStateGoneNonFiniteGivesASilentPieceAndAFreshEngin
         EXPECT_TRUE (std::isfinite (processor->getCircuit (0).toneStack.filter.s1));
 
         // The next pieces play again from a clean engine.
-        for (unsigned block = 0; block < 4; ++block)
-        {
-            const auto out = runMono (*processor, noise (512, 5 + block));
-            float peak = 0.0f;
-
-            for (int j = 0; j < 512; ++j)
-            {
-                ASSERT_TRUE (std::isfinite (out.getSample (1, j)));
-                peak = std::max (peak, std::abs (out.getSample (1, j)));
-            }
-
-            EXPECT_GT (peak, 1e-3f) << bad << " block " << block;
-        }
+        expectPlaysAgain (*processor, 5, std::to_string (bad));
     }
 }
