@@ -14,7 +14,6 @@
 #include <new>
 #include <vector>
 
-using testalloc::allocationsBeforeFailure;
 using testalloc::liveAllocations;
 
 namespace
@@ -263,25 +262,17 @@ TEST (OpAmpStage, NotANumberReadsTheCurveAtZeroAndDoesNotStick)
 
 TEST (OpAmpStage, TableAllocationFailureThrowsAndLeaksNothing)
 {
-    // Fail the first allocation (the table record), then the second (its points).
-    for (long failAt : {0L, 1L})
-    {
-        const long liveBefore = liveAllocations.load();
-        bool threw = false;
-        allocationsBeforeFailure = failAt;
-        try
-        {
-            DriveStage stage;
-        }
-        catch (const std::bad_alloc&)
-        {
-            threw = true;
-        }
-        allocationsBeforeFailure = -1;
-        const long liveAfter = liveAllocations.load();
-        EXPECT_TRUE (threw) << "failing allocation " << failAt;
-        EXPECT_EQ (liveAfter, liveBefore) << "failing allocation " << failAt;
-    }
+    // Every allocation of the construction fails in turn: the table record, then its points.
+    const int failurePoints =
+        forEachAllocationFailure (10,
+                                  [] (long k)
+                                  {
+                                      const auto outcome =
+                                          testalloc::runWithFailingAllocation (k, [] { DriveStage stage; });
+                                      EXPECT_EQ (outcome.leakedBlocks, 0) << "failing allocation " << k;
+                                      return outcome.failed;
+                                  });
+    EXPECT_EQ (failurePoints, 2);
 
     // Building and destroying a stage releases both blocks.
     const long liveBefore = liveAllocations.load();
