@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-using testalloc::allocationsBeforeFailure;
 using testalloc::liveAllocations;
 using vuzara::TriodeCommonCathode;
 
@@ -114,16 +113,18 @@ TEST (TriodeCommonCathode, SharedTableLivesWithTheStages)
 // and no block behind, and the next stage makes it.
 TEST (TriodeCommonCathode, SharedTableAllocationFailure)
 {
-    for (long failing = 0; failing < 3; ++failing)
-    {
-        const long before = liveAllocations.load();
-        allocationsBeforeFailure = failing;
-        EXPECT_THROW (Stage stage, std::bad_alloc) << "allocation " << failing;
-        allocationsBeforeFailure = -1;
-        EXPECT_EQ (TriodeCommonCathode::getSharedTableReferences(), 0);
-        EXPECT_EQ (TriodeCommonCathode::getSharedTable(), nullptr);
-        EXPECT_EQ (liveAllocations.load(), before);
-    }
+    const int failurePoints =
+        forEachAllocationFailure (10,
+                                  [] (long k)
+                                  {
+                                      const auto outcome =
+                                          testalloc::runWithFailingAllocation (k, [] { Stage stage; });
+                                      EXPECT_EQ (outcome.leakedBlocks, 0) << "allocation " << k;
+                                      EXPECT_EQ (TriodeCommonCathode::getSharedTableReferences(), 0);
+                                      EXPECT_EQ (TriodeCommonCathode::getSharedTable(), nullptr);
+                                      return outcome.failed;
+                                  });
+    EXPECT_EQ (failurePoints, 3);
 
     Stage stage;
     EXPECT_NE (TriodeCommonCathode::getSharedTable(), nullptr);
