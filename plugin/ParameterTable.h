@@ -54,7 +54,7 @@ enum class EditorControl
     qualitySwitch
 };
 
-struct ParameterSpec
+struct ParameterRow
 {
     const char* id;
     const char* name;
@@ -90,7 +90,7 @@ enum : int
 // saved state Blend stands before Presence; in the window the fifth knob of the top row is Blend
 // and the knob below the row is Presence.
 // clang-format off
-inline constexpr std::array<ParameterSpec, ParameterIndex::count> parameterTable{{
+inline constexpr std::array<ParameterRow, ParameterIndex::count> parameterTable{{
 //   id              name        kind                         min  max   default interval skew  change on the audio thread                                      saved state  editor control
     {"ROZ_Input",    "Input",    ParameterKind::continuous,   0.0, 2.0,  1.0,    0.0001,  1.0, {ParameterAction::inputGain},                                    {0, 0.5}, EditorControl::inputKnob},
     {"ROZ_Output",   "Level",    ParameterKind::continuous,   0.0, 10.0, 5.0,    0.0001,  1.0, {ParameterAction::circuitControl, CircuitChannel::outputControl},   {1, 0.5}, EditorControl::outputKnob},
@@ -107,9 +107,9 @@ inline constexpr std::array<ParameterSpec, ParameterIndex::count> parameterTable
 // Every id carries this prefix; the saved state's attribute is the rest of the id.
 inline constexpr char parameterIdPrefix[] = "ROZ_";
 
-constexpr const char* savedStateAttributeName (const ParameterSpec& spec)
+constexpr const char* savedStateAttributeName (const ParameterRow& row)
 {
-    return spec.id + (sizeof (parameterIdPrefix) - 1);
+    return row.id + (sizeof (parameterIdPrefix) - 1);
 }
 
 // The index of the parameter that this control of the window shows and sets.
@@ -139,22 +139,22 @@ constexpr bool isConsistentParameterTable()
 {
     for (int i = 0; i < ParameterIndex::count; ++i)
     {
-        const auto& spec = parameterTable[(std::size_t)i];
+        const auto& row = parameterTable[(std::size_t)i];
 
         for (std::size_t k = 0; k + 1 < sizeof (parameterIdPrefix); ++k)
-            if (spec.id[k] != parameterIdPrefix[k])
+            if (row.id[k] != parameterIdPrefix[k])
                 return false;
 
-        if (spec.savedState.position < 0 || spec.savedState.position >= ParameterIndex::count)
+        if (row.savedState.position < 0 || row.savedState.position >= ParameterIndex::count)
             return false;
 
-        if ((spec.change.action == ParameterAction::circuitControl) !=
-            (spec.change.controlRecord >= 0 && spec.change.controlRecord < CircuitChannel::numControls))
+        if ((row.change.action == ParameterAction::circuitControl) !=
+            (row.change.controlRecord >= 0 && row.change.controlRecord < CircuitChannel::numControls))
             return false;
 
         for (int j = 0; j < i; ++j)
-            if (parameterTable[(std::size_t)j].savedState.position == spec.savedState.position ||
-                parameterTable[(std::size_t)j].editorControl == spec.editorControl)
+            if (parameterTable[(std::size_t)j].savedState.position == row.savedState.position ||
+                parameterTable[(std::size_t)j].editorControl == row.editorControl)
                 return false;
     }
 

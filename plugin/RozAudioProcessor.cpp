@@ -35,20 +35,20 @@ RozAudioProcessor::RozAudioProcessor()
 
     for (int i = 0; i < ParameterIndex::count; ++i)
     {
-        const auto& spec = parameterTable[(size_t)i];
+        const auto& row = parameterTable[(size_t)i];
         auto& parameter = *parameters[(size_t)i];
 
-        switch (spec.kind)
+        switch (row.kind)
         {
             case ParameterKind::continuous:
-                parameter.setup (spec.id, spec.name, spec.defaultValue, spec.minimum, spec.maximum,
-                                 spec.interval, {}, {}, spec.skew);
+                parameter.setup (row.id, row.name, row.defaultValue, row.minimum, row.maximum,
+                                 row.interval, {}, {}, row.skew);
                 break;
             case ParameterKind::boolean:
-                parameter.setupBoolean (spec.id, spec.name, {}, {});
+                parameter.setupBoolean (row.id, row.name, {}, {});
                 break;
             case ParameterKind::stepped:
-                parameter.setupStepped (spec.id, spec.name, 0, {}, {});
+                parameter.setupStepped (row.id, row.name, 0, {}, {});
                 break;
         }
     }
@@ -173,19 +173,19 @@ void RozAudioProcessor::applyParameterChange (vuzara::InternalParameter* paramet
     const auto& id = parameter->getIdentity().id;
 
     // The parameter's row, found by its exact id, says what the value changes.
-    for (const auto& spec : parameterTable)
+    for (const auto& row : parameterTable)
     {
-        if (id != spec.id)
+        if (id != row.id)
             continue;
 
-        switch (spec.change.action)
+        switch (row.change.action)
         {
             case ParameterAction::inputGain:
                 inputGain = v;
                 break;
             case ParameterAction::circuitControl:
                 for (auto& circuit : circuits)
-                    circuit.controls[(size_t)spec.change.controlRecord].setValue (v / 10.0);
+                    circuit.controls[(size_t)row.change.controlRecord].setValue (v / 10.0);
                 break;
             case ParameterAction::quality:
                 // (int) (v + 0.5) < 1, without converting an out-of-range double to int

@@ -35,8 +35,8 @@ struct RozSavedState
         for (size_t k = 0; k < inOrder.size(); ++k)
         {
             const int index = savedStateOrder()[k];
-            const auto& spec = parameterTable[(size_t)index];
-            inOrder[k] = {savedStateAttributeName (spec), index, spec.savedState.missingValue};
+            const auto& row = parameterTable[(size_t)index];
+            inOrder[k] = {savedStateAttributeName (row), index, row.savedState.missingValue};
         }
 
         return inOrder;
