@@ -41,8 +41,8 @@ RozAudioProcessor::RozAudioProcessor()
         switch (row.kind)
         {
             case ParameterKind::continuous:
-                parameter.setup (row.id, row.name, row.defaultValue, row.minimum, row.maximum,
-                                 row.interval, {}, {}, row.skew);
+                parameter.setup (row.id, row.name, row.defaultValue, row.minimum, row.maximum, row.interval,
+                                 {}, {}, row.skew);
                 break;
             case ParameterKind::boolean:
                 parameter.setupBoolean (row.id, row.name, {}, {});
