@@ -1,5 +1,5 @@
 #include "engine/BlendNetwork.h"
-#include "support/Spectrum.h"
+#include "support/FrequencyResponse.h"
 
 #include <gtest/gtest.h>
 

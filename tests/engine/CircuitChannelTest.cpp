@@ -1,6 +1,6 @@
 #include "engine/CircuitChannel.h"
 #include "support/Denormals.h"
-#include "support/Spectrum.h"
+#include "support/FrequencyResponse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/OpAmpStages.h"
 
 #include "support/FailingAllocator.h"
-#include "support/Spectrum.h"
+#include "support/FrequencyResponse.h"
 
 #include <gtest/gtest.h>
 

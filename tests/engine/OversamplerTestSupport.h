@@ -3,7 +3,7 @@
 // Helpers shared by the allpass, half-band and oversampler tests.
 
 #include "support/Denormals.h"
-#include "support/Spectrum.h"
+#include "support/FrequencyResponse.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

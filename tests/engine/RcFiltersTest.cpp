@@ -1,6 +1,6 @@
 #include "engine/RcFilters.h"
 #include "support/NodalNetwork.h"
-#include "support/Spectrum.h"
+#include "support/FrequencyResponse.h"
 
 #include <gtest/gtest.h>
 
