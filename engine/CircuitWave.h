@@ -6,15 +6,10 @@
 // internal linkage, so the two never share a compiled function, and it calls no inline function
 // of the stages' records (whose single out-of-line copy the linker could take from either file):
 // it reads and writes their fields only.
+#include "engine/AlwaysInline.h"
 #include "engine/CircuitChannel.h"
 
 #include <utility>
-
-#if defined(__GNUC__)
-#define ROZ_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
-#define ROZ_ALWAYS_INLINE inline
-#endif
 
 namespace
 {

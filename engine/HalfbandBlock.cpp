@@ -14,6 +14,7 @@
 // go through processPair itself.
 #include "engine/HalfbandStage.h"
 
+#include "engine/AlwaysInline.h"
 #include "engine/HalfbandBlockAvx2.h"
 
 #include <atomic>
@@ -22,12 +23,6 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ROZ_HALFBAND_SSE2 1
-#endif
-
-#if defined(__GNUC__)
-#define ROZ_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
-#define ROZ_ALWAYS_INLINE inline
 #endif
 
 namespace

@@ -7,18 +7,13 @@
 // ever fused); HalfbandBlock.cpp calls it only when the CPU reports AVX2.
 #include "engine/HalfbandBlockAvx2.h"
 
+#include "engine/AlwaysInline.h"
 #include "engine/HalfbandStage.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
 
 #include <utility>
-
-#if defined(__GNUC__)
-#define ROZ_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
-#define ROZ_ALWAYS_INLINE inline
-#endif
 
 namespace
 {
