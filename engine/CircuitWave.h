@@ -4,8 +4,11 @@
 // locals and the time steps of the wavefront. Included by CircuitBlock.cpp and by
 // CircuitBlockAvx512.cpp, which compile it for different instruction sets. Everything here has
 // internal linkage, so the two never share a compiled function, and it calls no inline function
-// of the stages' records (whose single out-of-line copy the linker could take from either file):
-// it reads and writes their fields only.
+// of the stages' records (whose single out-of-line copy the linker could take from either file).
+// It copies the fields a stage's step reads into a local record under the same names and runs
+// the step through the function of internal linkage that the stage's header provides, the one
+// the stage's own per-sample routine calls: the arithmetic is written once, and every file
+// compiles its own copy of it.
 #include "engine/AlwaysInline.h"
 #include "engine/CircuitChannel.h"
 
@@ -13,7 +16,7 @@
 
 namespace
 {
-// RcHighPass::step on locals.
+// RcHighPass on locals, stepped by stepRcHighPass.
 struct HighPassState
 {
     double G, R, k, state, input, output;
@@ -35,15 +38,7 @@ struct HighPassState
         hp.output = output;
     }
 
-    ROZ_ALWAYS_INLINE double step (double x)
-    {
-        x = x + 1e-25;
-        input = x;
-        const double y = (x * G - state) * R * k;
-        output = y;
-        state = (x - y) * G;
-        return y;
-    }
+    ROZ_ALWAYS_INLINE double step (double x) { return stepRcHighPass (*this, x); }
 };
 
 // OpAmpClippingStage::process on locals.
@@ -197,7 +192,7 @@ struct DirectFormIState
     }
 };
 
-// BlendNetwork::process on locals.
+// BlendNetwork on locals, solved by processBlendNetwork.
 struct BlendState
 {
     double R1, R2, R3, G, R2G, R1G, twoG, wiperDenominator, seriesNodeDenominator, level;
@@ -229,18 +224,12 @@ struct BlendState
 
     ROZ_ALWAYS_INLINE double process (double dry, double wet)
     {
-        const double s = state;
-        const double vw = R3 * (dry + R2G * dry + R1G * wet + R1 * s) / wiperDenominator;
-        output = vw;
-        const double vs = ((G * wet + s) * R2 + vw) / seriesNodeDenominator;
-        seriesNode = vs;
-        state = (vs - wet) * twoG - s;
-        return level * vw;
+        return processBlendNetwork (*this, dry, wet);
     }
 };
 
-// ToneStack::process on locals, for a settled tone stack whose coefficients stay put for the
-// block: the same operations in the same order as that routine.
+// The tone stack's filter on locals, for a settled tone stack whose coefficients stay put for the
+// block, run by filterSixthOrder as ToneStack::process runs it.
 struct ToneFilterState
 {
     double a[7], b[7];
@@ -271,17 +260,7 @@ struct ToneFilterState
         f.s6 = s6;
     }
 
-    ROZ_ALWAYS_INLINE double process (double x)
-    {
-        const double y = b[0] * x + s1;
-        s1 = s1 + ((b[1] * x + s2) - a[1] * y);
-        s2 = s2 + ((b[2] * x + s3) - a[2] * y);
-        s3 = s3 + ((b[3] * x + s4) - a[3] * y);
-        s4 = s4 + ((b[4] * x + s5) - a[4] * y);
-        s5 = s5 + ((b[5] * x + s6) - a[5] * y);
-        s6 = s6 + (b[6] * x - a[6] * y);
-        return y;
-    }
+    ROZ_ALWAYS_INLINE double process (double x) { return filterSixthOrder (*this, x); }
 };
 
 // The stages of the wavefront with their states, and what passes between them: out[s] is what
