@@ -41,13 +41,14 @@ struct HighPassState
     ROZ_ALWAYS_INLINE double step (double x) { return stepRcHighPass (*this, x); }
 };
 
-// OpAmpClippingStage::process on locals.
+// OpAmpClippingStage on locals, run by processOpAmpStage with the branch-free read of the rail
+// curve.
 template <typename Circuit>
 struct OpAmpState
 {
-    double predictS1, predictS2, predictS3, predictVin;
-    double outputS1, outputS2, outputClipped;
-    double minusS1, minusS2, minusVOut;
+    double predictS1Weight, predictS2Weight, predictS3Weight, predictVinWeight;
+    double outputS1Weight, outputS2Weight, outputClippedWeight;
+    double minusS1Weight, minusS2Weight, minusVOutWeight;
     double legVMinus, legS2, recipA;
     double historyG1, historyG2, historyG3;
     double s1, s2, s3;
@@ -55,16 +56,16 @@ struct OpAmpState
     const LookupTable table;
 
     explicit OpAmpState (const OpAmpClippingStage<Circuit>& stage)
-        : predictS1 (stage.predictS1Weight)
-        , predictS2 (stage.predictS2Weight)
-        , predictS3 (stage.predictS3Weight)
-        , predictVin (stage.predictVinWeight)
-        , outputS1 (stage.outputS1Weight)
-        , outputS2 (stage.outputS2Weight)
-        , outputClipped (stage.outputClippedWeight)
-        , minusS1 (stage.minusS1Weight)
-        , minusS2 (stage.minusS2Weight)
-        , minusVOut (stage.minusVOutWeight)
+        : predictS1Weight (stage.predictS1Weight)
+        , predictS2Weight (stage.predictS2Weight)
+        , predictS3Weight (stage.predictS3Weight)
+        , predictVinWeight (stage.predictVinWeight)
+        , outputS1Weight (stage.outputS1Weight)
+        , outputS2Weight (stage.outputS2Weight)
+        , outputClippedWeight (stage.outputClippedWeight)
+        , minusS1Weight (stage.minusS1Weight)
+        , minusS2Weight (stage.minusS2Weight)
+        , minusVOutWeight (stage.minusVOutWeight)
         , legVMinus (stage.legVMinus)
         , legS2 (stage.legS2)
         , recipA (stage.recipA)
@@ -95,47 +96,7 @@ struct OpAmpState
         stage.vAmp = vAmp;
     }
 
-    // clampedLookup without branches on the signal: a prediction beyond the table's range takes
-    // the limit, a NaN reads the table at 0 V.
-    ROZ_ALWAYS_INLINE double lookup (double x) const
-    {
-        x = x > table.max ? table.max : x;
-        x = x < table.min ? table.min : x;
-        x = x != x ? 0.0 : x;
-
-        const double f = (table.max - x) * table.scale;
-        const int i = static_cast<int> (f);
-        if (i >= table.count - 1)
-            return table.data[table.count - 1];
-        return table.data[i] + (table.data[i + 1] - table.data[i]) * (f - i);
-    }
-
-    ROZ_ALWAYS_INLINE double process (double u)
-    {
-        vin = u;
-        const double e = s2 * predictS2 + s3 * predictS3 + s1 * predictS1 + vin * predictVin;
-        const double g = lookup (e);
-        vAmp = g;
-
-        vOut = s1 * outputS1 + s2 * outputS2 + g * outputClipped;
-        vMinus = s1 * minusS1 + s2 * minusS2 + vOut * minusVOut;
-        vLeg = (vMinus * legVMinus - s2 * legS2) * recipA;
-
-        if constexpr (Circuit::companionFactor == 2)
-        {
-            s1 = (vOut - vMinus) * historyG1 - s1;
-            s2 = (vMinus - vLeg) * historyG2 - s2;
-            s3 = historyG3 * g - s3;
-        }
-        else
-        {
-            s1 = (vOut - vMinus) * historyG1;
-            s2 = (vMinus - vLeg) * historyG2;
-            s3 = historyG3 * g;
-        }
-
-        return vOut;
-    }
+    ROZ_ALWAYS_INLINE double process (double u) { return processOpAmpStage<Circuit, true> (*this, table, u); }
 };
 
 // rcfilter::processDirectFormI on locals, written out for the order at compile time: the input
