@@ -99,9 +99,7 @@ struct OpAmpState
     ROZ_ALWAYS_INLINE double process (double u) { return processOpAmpStage<Circuit, true> (*this, table, u); }
 };
 
-// rcfilter::processDirectFormI on locals, written out for the order at compile time: the input
-// products summed from the oldest to the newest, then the output terms subtracted from the oldest
-// to the newest, and both histories shifted by one place.
+// rcfilter::DirectFormIFilter on locals, run by rcfilter::processDirectFormI.
 template <int m>
 struct DirectFormIState
 {
@@ -131,25 +129,8 @@ struct DirectFormIState
 
     ROZ_ALWAYS_INLINE double process (double u)
     {
-        return processWith (u, std::make_integer_sequence<int, m>{});
-    }
-
-    template <int... i>
-    ROZ_ALWAYS_INLINE double processWith (double u, std::integer_sequence<int, i...>)
-    {
-        const double x0 = u + 1e-25;
-
-        // i runs 0..m-1; the input terms from index m - 1 - i + 1 = m - i down to 1, then B0.
-        double sum = b[m] * x[m - 1];
-        ((i < m - 1 ? (void)(sum += b[m - 1 - i] * x[m - 2 - i]) : (void)0), ...);
-        sum += b[0] * x0;
-        ((void)(sum -= a[m - 1 - i] * y[m - 1 - i]), ...);
-        const double y0 = sum * invA0;
-
-        ((i < m - 1 ? (void)(x[m - 1 - i] = x[m - 2 - i], y[m - 1 - i] = y[m - 2 - i]) : (void)0), ...);
-        x[0] = x0;
-        y[0] = y0;
-        return y0;
+        rcfilter::processDirectFormI (u, y, x, b, a, invA0);
+        return u;
     }
 };
 
