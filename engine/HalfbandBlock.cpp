@@ -168,36 +168,35 @@ bool HalfbandStage::wideVectorsInUse() noexcept
     return avx2Available && avx2Allowed.load (std::memory_order_relaxed);
 }
 
-void HalfbandStage::processPairs (const double* in, double* out, int numPairs) noexcept
+namespace
 {
-    if (numPairs >= numSections && branchA->count == numSections && branchB->count == numSections)
+// The wavefront (AVX2 where in use, SSE2 otherwise) where both branches have six sections and
+// the block holds at least six pairs; processPair pair by pair otherwise.
+template <bool bothLanes>
+void processPairsIn (HalfbandStage& stage, const double* in, double* out, int numPairs) noexcept
+{
+    if (numPairs >= numSections && stage.branchA->count == numSections && stage.branchB->count == numSections)
     {
-        if (wideVectorsInUse())
+        if (HalfbandStage::wideVectorsInUse())
         {
-            halfbandAvx2::processPairs (*this, in, out, numPairs, true);
+            halfbandAvx2::processPairs (stage, in, out, numPairs, bothLanes);
             return;
         }
 #if ROZ_HALFBAND_SSE2
-        processPairsWave<true> (*this, in, out, numPairs);
+        processPairsWave<bothLanes> (stage, in, out, numPairs);
         return;
 #endif
     }
-    processPairsOneByOne (*this, in, out, numPairs, true);
+    processPairsOneByOne (stage, in, out, numPairs, bothLanes);
+}
+} // namespace
+
+void HalfbandStage::processPairs (const double* in, double* out, int numPairs) noexcept
+{
+    processPairsIn<true> (*this, in, out, numPairs);
 }
 
 void HalfbandStage::processPairsFirstLane (const double* in, double* out, int numPairs) noexcept
 {
-    if (numPairs >= numSections && branchA->count == numSections && branchB->count == numSections)
-    {
-        if (wideVectorsInUse())
-        {
-            halfbandAvx2::processPairs (*this, in, out, numPairs, false);
-            return;
-        }
-#if ROZ_HALFBAND_SSE2
-        processPairsWave<false> (*this, in, out, numPairs);
-        return;
-#endif
-    }
-    processPairsOneByOne (*this, in, out, numPairs, false);
+    processPairsIn<false> (*this, in, out, numPairs);
 }
