@@ -5,8 +5,8 @@
 // CircuitBlockAvx512.cpp, which compile it for different instruction sets. Everything here has
 // internal linkage, so the two never share a compiled function, and it calls no inline function
 // of the stages' records (whose single out-of-line copy the linker could take from either file).
-// It copies the fields a stage's step reads into a local record under the same names and runs
-// the step through the function of internal linkage that the stage's header provides, the one
+// It runs each stage on a local copy of its record (or of the fields its sample reads, under the
+// same names) through the function of internal linkage that the stage's header provides, the one
 // the stage's own per-sample routine calls: the arithmetic is written once, and every file
 // compiles its own copy of it.
 #include "engine/AlwaysInline.h"
@@ -16,31 +16,6 @@
 
 namespace
 {
-// RcHighPass on locals, stepped by stepRcHighPass.
-struct HighPassState
-{
-    double G, R, k, state, input, output;
-
-    explicit HighPassState (const RcHighPass& hp)
-        : G (hp.G)
-        , R (hp.R)
-        , k (hp.k)
-        , state (hp.state)
-        , input (hp.input)
-        , output (hp.output)
-    {
-    }
-
-    void writeBack (RcHighPass& hp) const
-    {
-        hp.state = state;
-        hp.input = input;
-        hp.output = output;
-    }
-
-    ROZ_ALWAYS_INLINE double step (double x) { return stepRcHighPass (*this, x); }
-};
-
 // OpAmpClippingStage on locals, run by processOpAmpStage with the branch-free read of the rail
 // curve.
 template <typename Circuit>
@@ -99,111 +74,13 @@ struct OpAmpState
     ROZ_ALWAYS_INLINE double process (double u) { return processOpAmpStage<Circuit, true> (*this, table, u); }
 };
 
-// rcfilter::DirectFormIFilter on locals, run by rcfilter::processDirectFormI.
+// rcfilter::processDirectFormI on a local copy of a fixed RC filter, returning the sample.
 template <int m>
-struct DirectFormIState
+ROZ_ALWAYS_INLINE double processDirectFormI (rcfilter::DirectFormIFilter<m>& f, double u)
 {
-    double y[m], x[m], b[m + 1], a[m], invA0;
-
-    explicit DirectFormIState (const rcfilter::DirectFormIFilter<m>& f)
-        : invA0 (f.invA0)
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            y[i] = f.y[i];
-            x[i] = f.x[i];
-            a[i] = f.a[i];
-        }
-        for (int i = 0; i <= m; ++i)
-            b[i] = f.b[i];
-    }
-
-    void writeBack (rcfilter::DirectFormIFilter<m>& f) const
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            f.y[i] = y[i];
-            f.x[i] = x[i];
-        }
-    }
-
-    ROZ_ALWAYS_INLINE double process (double u)
-    {
-        rcfilter::processDirectFormI (u, y, x, b, a, invA0);
-        return u;
-    }
-};
-
-// BlendNetwork on locals, solved by processBlendNetwork.
-struct BlendState
-{
-    double R1, R2, R3, G, R2G, R1G, twoG, wiperDenominator, seriesNodeDenominator, level;
-    double state, output, seriesNode;
-
-    explicit BlendState (const BlendNetwork& b)
-        : R1 (b.R1)
-        , R2 (b.R2)
-        , R3 (b.R3)
-        , G (b.G)
-        , R2G (b.R2G)
-        , R1G (b.R1G)
-        , twoG (b.twoG)
-        , wiperDenominator (b.wiperDenominator)
-        , seriesNodeDenominator (b.seriesNodeDenominator)
-        , level (b.level)
-        , state (b.state)
-        , output (b.output)
-        , seriesNode (b.seriesNode)
-    {
-    }
-
-    void writeBack (BlendNetwork& b) const
-    {
-        b.state = state;
-        b.output = output;
-        b.seriesNode = seriesNode;
-    }
-
-    ROZ_ALWAYS_INLINE double process (double dry, double wet)
-    {
-        return processBlendNetwork (*this, dry, wet);
-    }
-};
-
-// The tone stack's filter on locals, for a settled tone stack whose coefficients stay put for the
-// block, run by filterSixthOrder as ToneStack::process runs it.
-struct ToneFilterState
-{
-    double a[7], b[7];
-    double s1, s2, s3, s4, s5, s6;
-
-    explicit ToneFilterState (const SixthOrderFilter& f)
-        : s1 (f.s1)
-        , s2 (f.s2)
-        , s3 (f.s3)
-        , s4 (f.s4)
-        , s5 (f.s5)
-        , s6 (f.s6)
-    {
-        for (int i = 0; i < 7; ++i)
-        {
-            a[i] = f.a[i];
-            b[i] = f.b[i];
-        }
-    }
-
-    void writeBack (SixthOrderFilter& f) const
-    {
-        f.s1 = s1;
-        f.s2 = s2;
-        f.s3 = s3;
-        f.s4 = s4;
-        f.s5 = s5;
-        f.s6 = s6;
-    }
-
-    ROZ_ALWAYS_INLINE double process (double x) { return filterSixthOrder (*this, x); }
-};
+    rcfilter::processDirectFormI (u, f.y, f.x, f.b, f.a, f.invA0);
+    return u;
+}
 
 // The stages of the wavefront with their states, and what passes between them: out[s] is what
 // stage s made at the last time step. With withToneStack the settled tone stack (stage 7) and the
@@ -215,16 +92,18 @@ struct CircuitWave
     static constexpr int blendStage = 6;
 
     double inputGain;
-    HighPassState inputHighPass;
-    DirectFormIState<4> fourthOrderFilter;
+    // Local copies of the records that are plain values; the op-amp stages, which own their rail
+    // curves, copy what their sample reads.
+    RcHighPass inputHighPass;
+    rcfilter::DirectFormIFilter<4> fourthOrderFilter;
     OpAmpState<PresenceCircuit> presenceStage;
     OpAmpState<DriveCircuit> driveStage;
-    DirectFormIState<3> thirdOrderFilterA;
-    DirectFormIState<3> thirdOrderFilterB;
-    BlendState blendNetwork;
-    HighPassState blendHighPass;
-    ToneFilterState toneFilter;
-    HighPassState outputHighPass;
+    rcfilter::DirectFormIFilter<3> thirdOrderFilterA;
+    rcfilter::DirectFormIFilter<3> thirdOrderFilterB;
+    BlendNetwork blendNetwork;
+    RcHighPass blendHighPass;
+    SixthOrderFilter toneFilter;
+    RcHighPass outputHighPass;
 
     double out[numStages - 1];
 
@@ -246,18 +125,18 @@ struct CircuitWave
 
     void writeBack (CircuitChannel& c) const
     {
-        inputHighPass.writeBack (c.inputHighPass);
-        fourthOrderFilter.writeBack (c.fourthOrderFilter);
+        c.inputHighPass = inputHighPass;
+        static_cast<rcfilter::DirectFormIFilter<4>&> (c.fourthOrderFilter) = fourthOrderFilter;
         presenceStage.writeBack (c.presenceStage);
         driveStage.writeBack (c.driveStage);
-        thirdOrderFilterA.writeBack (c.thirdOrderFilterA);
-        thirdOrderFilterB.writeBack (c.thirdOrderFilterB);
-        blendNetwork.writeBack (c.blendNetwork);
-        blendHighPass.writeBack (c.blendHighPass);
+        static_cast<rcfilter::DirectFormIFilter<3>&> (c.thirdOrderFilterA) = thirdOrderFilterA;
+        static_cast<rcfilter::DirectFormIFilter<3>&> (c.thirdOrderFilterB) = thirdOrderFilterB;
+        c.blendNetwork = blendNetwork;
+        c.blendHighPass = blendHighPass;
         if constexpr (withToneStack)
         {
-            toneFilter.writeBack (c.toneStack.filter);
-            outputHighPass.writeBack (c.outputHighPass);
+            c.toneStack.filter = toneFilter;
+            c.outputHighPass = outputHighPass;
         }
     }
 
@@ -267,7 +146,7 @@ struct CircuitWave
     {
         if constexpr (s == 0)
         {
-            const double y0 = inputHighPass.step (samples[t] * inputGain);
+            const double y0 = stepRcHighPass (inputHighPass, samples[t] * inputGain);
             out[0] = y0;
             // The dry copy waits in the sample's own place until the blend network takes it.
             samples[t] = y0;
@@ -276,8 +155,8 @@ struct CircuitWave
         {
             // The blend network's result already carries the Output level; 2.2 is the make-up
             // gain of the output buffer.
-            const double b = blendNetwork.process (samples[t - s], out[s - 1]) * 2.2;
-            const double y = blendHighPass.step (b);
+            const double b = processBlendNetwork (blendNetwork, samples[t - s], out[s - 1]) * 2.2;
+            const double y = stepRcHighPass (blendHighPass, b);
             if constexpr (withToneStack)
                 out[s] = y;
             else
@@ -285,26 +164,26 @@ struct CircuitWave
         }
         else if constexpr (s == blendStage + 1)
         {
-            out[s] = toneFilter.process (out[s - 1] + 1e-25);
+            out[s] = filterSixthOrder (toneFilter, out[s - 1] + 1e-25);
         }
         else if constexpr (s == blendStage + 2)
         {
             // The output stage inverts.
-            samples[t - s] = 0.0 - outputHighPass.step (out[s - 1]);
+            samples[t - s] = 0.0 - stepRcHighPass (outputHighPass, out[s - 1]);
         }
         else
         {
             double v = out[s - 1];
             if constexpr (s == 1)
-                v = fourthOrderFilter.process (v);
+                v = processDirectFormI (fourthOrderFilter, v);
             else if constexpr (s == 2)
                 v = presenceStage.process (v);
             else if constexpr (s == 3)
                 v = driveStage.process (v);
             else if constexpr (s == 4)
-                v = thirdOrderFilterA.process (v);
+                v = processDirectFormI (thirdOrderFilterA, v);
             else
-                v = thirdOrderFilterB.process (v);
+                v = processDirectFormI (thirdOrderFilterB, v);
             out[s] = v;
         }
     }
