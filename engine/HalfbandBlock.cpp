@@ -88,15 +88,11 @@ struct BranchWave
     {
         for (int s = 0; s < numSections; ++s)
         {
-            AllpassSection& section = *chain.sections[s];
             alignas (16) double in[2];
             alignas (16) double out[2];
             _mm_store_pd (in, lastIn[s]);
             _mm_store_pd (out, lastOut[s]);
-            section.prevInLane0 = in[0];
-            section.prevInLane1 = in[1];
-            section.prevOutLane0 = out[0];
-            section.prevOutLane1 = out[1];
+            setLaneStates (*chain.sections[s], in, out);
         }
     }
 

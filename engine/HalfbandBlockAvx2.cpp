@@ -44,16 +44,8 @@ struct BranchesWave
             double out[4];
             _mm256_storeu_pd (in, lastIn[s]);
             _mm256_storeu_pd (out, lastOut[s]);
-            AllpassSection& x = *branchA.sections[s];
-            AllpassSection& y = *branchB.sections[s];
-            x.prevInLane0 = in[0];
-            x.prevInLane1 = in[1];
-            y.prevInLane0 = in[2];
-            y.prevInLane1 = in[3];
-            x.prevOutLane0 = out[0];
-            x.prevOutLane1 = out[1];
-            y.prevOutLane0 = out[2];
-            y.prevOutLane1 = out[3];
+            setLaneStates (*branchA.sections[s], in, out);
+            setLaneStates (*branchB.sections[s], in + 2, out + 2);
         }
     }
 

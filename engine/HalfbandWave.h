@@ -4,6 +4,7 @@
 // HalfbandBlock.cpp), shared by the SSE2 form and the AVX2 form, which differ only in how many
 // lanes one vector holds and so in the intrinsics of a section's step. Everything here has
 // internal linkage: each of the two files, compiled for its own instruction set, has its own copy.
+#include "engine/AllpassSection.h"
 #include "engine/AlwaysInline.h"
 
 #include <utility>
@@ -11,6 +12,16 @@
 namespace
 {
 constexpr int numSections = 6;
+
+// A section's lane states back from the wavefront's vectors, stored to memory: in[0], in[1] the
+// last inputs of lanes 0 and 1, out[0], out[1] the last outputs.
+ROZ_ALWAYS_INLINE void setLaneStates (AllpassSection& section, const double* in, const double* out) noexcept
+{
+    section.prevInLane0 = in[0];
+    section.prevInLane1 = in[1];
+    section.prevOutLane0 = out[0];
+    section.prevOutLane1 = out[1];
+}
 
 // Section s at one time step: section 0 takes the new input, every other section the output its
 // predecessor made one time step before. Wave supplies section<s> (x), the step of section s on
