@@ -1,5 +1,31 @@
 #pragma once
 
+#include "engine/AlwaysInline.h"
+
+namespace
+{
+// The blend network's node solution for one sample on its terms and state (see BlendNetwork
+// below), held by the record or by a block form's copy of those fields under the same names.
+// Internal linkage: each file that includes this has its own copy, compiled for that file's
+// instruction set. dry: clean signal, wet: driven signal. Returns level x the wiper voltage.
+template <typename Blend>
+ROZ_ALWAYS_INLINE double processBlendNetwork (Blend& b, double dry, double wet)
+{
+    const double s = b.state;
+
+    // Kirchhoff's current law at the wiper, with the R2 + capacitor branch folded in.
+    const double vw = b.R3 * (dry + b.R2G * dry + b.R1G * wet + b.R1 * s) / b.wiperDenominator;
+    b.output = vw;
+
+    // The R2 current equals the capacitor's companion current.
+    const double vs = ((b.G * wet + s) * b.R2 + vw) / b.seriesNodeDenominator;
+    b.seriesNode = vs;
+
+    b.state = (vs - wet) * b.twoG - s;
+    return b.level * vw;
+}
+} // namespace
+
 // Blend of the clean and the driven signal. The clean input drives the pot's wiper through R1,
 // R3 loads the wiper to ground, R2 joins the wiper to seriesNode, and the 47 nF coupling
 // capacitor joins seriesNode to the driven input. The capacitor is replaced by its trapezoidal
@@ -29,19 +55,5 @@ struct BlendNetwork
     void updateTerms();
 
     // dry: clean signal, wet: driven signal. Returns level x the wiper voltage.
-    double process (double dry, double wet)
-    {
-        const double s = state;
-
-        // Kirchhoff's current law at the wiper, with the R2 + capacitor branch folded in.
-        const double vw = R3 * (dry + R2G * dry + R1G * wet + R1 * s) / wiperDenominator;
-        output = vw;
-
-        // The R2 current equals the capacitor's companion current.
-        const double vs = ((G * wet + s) * R2 + vw) / seriesNodeDenominator;
-        seriesNode = vs;
-
-        state = (vs - wet) * twoG - s;
-        return level * vw;
-    }
+    double process (double dry, double wet) { return processBlendNetwork (*this, dry, wet); }
 };

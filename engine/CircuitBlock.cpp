@@ -94,7 +94,7 @@ void CircuitChannel::processBlock (double* samples, int numSamples)
         runCircuitWave<false> (*this, samples, numSamples);
 
     // The tone stack and the output stage, sample by sample in order.
-    HighPassState output (outputHighPass);
+    RcHighPass output (outputHighPass);
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -106,6 +106,6 @@ void CircuitChannel::processBlock (double* samples, int numSamples)
         samples[k] = 0.0 - output.step (v);
     }
 
-    output.writeBack (outputHighPass);
+    outputHighPass = output;
     workingSample = output.output;
 }

@@ -4,60 +4,26 @@
 // locals and the time steps of the wavefront. Included by CircuitBlock.cpp and by
 // CircuitBlockAvx512.cpp, which compile it for different instruction sets. Everything here has
 // internal linkage, so the two never share a compiled function, and it calls no inline function
-// of the stages' records (whose single out-of-line copy the linker could take from either file):
-// it reads and writes their fields only.
+// of the stages' records (whose single out-of-line copy the linker could take from either file).
+// It runs each stage on a local copy of its record (or of the fields its sample reads, under the
+// same names) through the function of internal linkage that the stage's header provides, the one
+// the stage's own per-sample routine calls: the arithmetic is written once, and every file
+// compiles its own copy of it.
+#include "engine/AlwaysInline.h"
 #include "engine/CircuitChannel.h"
 
 #include <utility>
 
-#if defined(__GNUC__)
-#define ROZ_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
-#define ROZ_ALWAYS_INLINE inline
-#endif
-
 namespace
 {
-// RcHighPass::step on locals.
-struct HighPassState
-{
-    double G, R, k, state, input, output;
-
-    explicit HighPassState (const RcHighPass& hp)
-        : G (hp.G)
-        , R (hp.R)
-        , k (hp.k)
-        , state (hp.state)
-        , input (hp.input)
-        , output (hp.output)
-    {
-    }
-
-    void writeBack (RcHighPass& hp) const
-    {
-        hp.state = state;
-        hp.input = input;
-        hp.output = output;
-    }
-
-    ROZ_ALWAYS_INLINE double step (double x)
-    {
-        x = x + 1e-25;
-        input = x;
-        const double y = (x * G - state) * R * k;
-        output = y;
-        state = (x - y) * G;
-        return y;
-    }
-};
-
-// OpAmpClippingStage::process on locals.
+// OpAmpClippingStage on locals, run by processOpAmpStage with the branch-free read of the rail
+// curve.
 template <typename Circuit>
 struct OpAmpState
 {
-    double predictS1, predictS2, predictS3, predictVin;
-    double outputS1, outputS2, outputClipped;
-    double minusS1, minusS2, minusVOut;
+    double predictS1Weight, predictS2Weight, predictS3Weight, predictVinWeight;
+    double outputS1Weight, outputS2Weight, outputClippedWeight;
+    double minusS1Weight, minusS2Weight, minusVOutWeight;
     double legVMinus, legS2, recipA;
     double historyG1, historyG2, historyG3;
     double s1, s2, s3;
@@ -65,16 +31,16 @@ struct OpAmpState
     const LookupTable table;
 
     explicit OpAmpState (const OpAmpClippingStage<Circuit>& stage)
-        : predictS1 (stage.predictS1Weight)
-        , predictS2 (stage.predictS2Weight)
-        , predictS3 (stage.predictS3Weight)
-        , predictVin (stage.predictVinWeight)
-        , outputS1 (stage.outputS1Weight)
-        , outputS2 (stage.outputS2Weight)
-        , outputClipped (stage.outputClippedWeight)
-        , minusS1 (stage.minusS1Weight)
-        , minusS2 (stage.minusS2Weight)
-        , minusVOut (stage.minusVOutWeight)
+        : predictS1Weight (stage.predictS1Weight)
+        , predictS2Weight (stage.predictS2Weight)
+        , predictS3Weight (stage.predictS3Weight)
+        , predictVinWeight (stage.predictVinWeight)
+        , outputS1Weight (stage.outputS1Weight)
+        , outputS2Weight (stage.outputS2Weight)
+        , outputClippedWeight (stage.outputClippedWeight)
+        , minusS1Weight (stage.minusS1Weight)
+        , minusS2Weight (stage.minusS2Weight)
+        , minusVOutWeight (stage.minusVOutWeight)
         , legVMinus (stage.legVMinus)
         , legS2 (stage.legS2)
         , recipA (stage.recipA)
@@ -105,189 +71,16 @@ struct OpAmpState
         stage.vAmp = vAmp;
     }
 
-    // clampedLookup without branches on the signal: a prediction beyond the table's range takes
-    // the limit, a NaN reads the table at 0 V.
-    ROZ_ALWAYS_INLINE double lookup (double x) const
-    {
-        x = x > table.max ? table.max : x;
-        x = x < table.min ? table.min : x;
-        x = x != x ? 0.0 : x;
-
-        const double f = (table.max - x) * table.scale;
-        const int i = static_cast<int> (f);
-        if (i >= table.count - 1)
-            return table.data[table.count - 1];
-        return table.data[i] + (table.data[i + 1] - table.data[i]) * (f - i);
-    }
-
-    ROZ_ALWAYS_INLINE double process (double u)
-    {
-        vin = u;
-        const double e = s2 * predictS2 + s3 * predictS3 + s1 * predictS1 + vin * predictVin;
-        const double g = lookup (e);
-        vAmp = g;
-
-        vOut = s1 * outputS1 + s2 * outputS2 + g * outputClipped;
-        vMinus = s1 * minusS1 + s2 * minusS2 + vOut * minusVOut;
-        vLeg = (vMinus * legVMinus - s2 * legS2) * recipA;
-
-        if constexpr (Circuit::companionFactor == 2)
-        {
-            s1 = (vOut - vMinus) * historyG1 - s1;
-            s2 = (vMinus - vLeg) * historyG2 - s2;
-            s3 = historyG3 * g - s3;
-        }
-        else
-        {
-            s1 = (vOut - vMinus) * historyG1;
-            s2 = (vMinus - vLeg) * historyG2;
-            s3 = historyG3 * g;
-        }
-
-        return vOut;
-    }
+    ROZ_ALWAYS_INLINE double process (double u) { return processOpAmpStage<Circuit, true> (*this, table, u); }
 };
 
-// rcfilter::processDirectFormI on locals, written out for the order at compile time: the input
-// products summed from the oldest to the newest, then the output terms subtracted from the oldest
-// to the newest, and both histories shifted by one place.
+// rcfilter::processDirectFormI on a local copy of a fixed RC filter, returning the sample.
 template <int m>
-struct DirectFormIState
+ROZ_ALWAYS_INLINE double processDirectFormI (rcfilter::DirectFormIFilter<m>& f, double u)
 {
-    double y[m], x[m], b[m + 1], a[m], invA0;
-
-    explicit DirectFormIState (const rcfilter::DirectFormIFilter<m>& f)
-        : invA0 (f.invA0)
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            y[i] = f.y[i];
-            x[i] = f.x[i];
-            a[i] = f.a[i];
-        }
-        for (int i = 0; i <= m; ++i)
-            b[i] = f.b[i];
-    }
-
-    void writeBack (rcfilter::DirectFormIFilter<m>& f) const
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            f.y[i] = y[i];
-            f.x[i] = x[i];
-        }
-    }
-
-    ROZ_ALWAYS_INLINE double process (double u)
-    {
-        return processWith (u, std::make_integer_sequence<int, m>{});
-    }
-
-    template <int... i>
-    ROZ_ALWAYS_INLINE double processWith (double u, std::integer_sequence<int, i...>)
-    {
-        const double x0 = u + 1e-25;
-
-        // i runs 0..m-1; the input terms from index m - 1 - i + 1 = m - i down to 1, then B0.
-        double sum = b[m] * x[m - 1];
-        ((i < m - 1 ? (void)(sum += b[m - 1 - i] * x[m - 2 - i]) : (void)0), ...);
-        sum += b[0] * x0;
-        ((void)(sum -= a[m - 1 - i] * y[m - 1 - i]), ...);
-        const double y0 = sum * invA0;
-
-        ((i < m - 1 ? (void)(x[m - 1 - i] = x[m - 2 - i], y[m - 1 - i] = y[m - 2 - i]) : (void)0), ...);
-        x[0] = x0;
-        y[0] = y0;
-        return y0;
-    }
-};
-
-// BlendNetwork::process on locals.
-struct BlendState
-{
-    double R1, R2, R3, G, R2G, R1G, twoG, wiperDenominator, seriesNodeDenominator, level;
-    double state, output, seriesNode;
-
-    explicit BlendState (const BlendNetwork& b)
-        : R1 (b.R1)
-        , R2 (b.R2)
-        , R3 (b.R3)
-        , G (b.G)
-        , R2G (b.R2G)
-        , R1G (b.R1G)
-        , twoG (b.twoG)
-        , wiperDenominator (b.wiperDenominator)
-        , seriesNodeDenominator (b.seriesNodeDenominator)
-        , level (b.level)
-        , state (b.state)
-        , output (b.output)
-        , seriesNode (b.seriesNode)
-    {
-    }
-
-    void writeBack (BlendNetwork& b) const
-    {
-        b.state = state;
-        b.output = output;
-        b.seriesNode = seriesNode;
-    }
-
-    ROZ_ALWAYS_INLINE double process (double dry, double wet)
-    {
-        const double s = state;
-        const double vw = R3 * (dry + R2G * dry + R1G * wet + R1 * s) / wiperDenominator;
-        output = vw;
-        const double vs = ((G * wet + s) * R2 + vw) / seriesNodeDenominator;
-        seriesNode = vs;
-        state = (vs - wet) * twoG - s;
-        return level * vw;
-    }
-};
-
-// ToneStack::process on locals, for a settled tone stack whose coefficients stay put for the
-// block: the same operations in the same order as that routine.
-struct ToneFilterState
-{
-    double a[7], b[7];
-    double s1, s2, s3, s4, s5, s6;
-
-    explicit ToneFilterState (const SixthOrderFilter& f)
-        : s1 (f.s1)
-        , s2 (f.s2)
-        , s3 (f.s3)
-        , s4 (f.s4)
-        , s5 (f.s5)
-        , s6 (f.s6)
-    {
-        for (int i = 0; i < 7; ++i)
-        {
-            a[i] = f.a[i];
-            b[i] = f.b[i];
-        }
-    }
-
-    void writeBack (SixthOrderFilter& f) const
-    {
-        f.s1 = s1;
-        f.s2 = s2;
-        f.s3 = s3;
-        f.s4 = s4;
-        f.s5 = s5;
-        f.s6 = s6;
-    }
-
-    ROZ_ALWAYS_INLINE double process (double x)
-    {
-        const double y = b[0] * x + s1;
-        s1 = s1 + ((b[1] * x + s2) - a[1] * y);
-        s2 = s2 + ((b[2] * x + s3) - a[2] * y);
-        s3 = s3 + ((b[3] * x + s4) - a[3] * y);
-        s4 = s4 + ((b[4] * x + s5) - a[4] * y);
-        s5 = s5 + ((b[5] * x + s6) - a[5] * y);
-        s6 = s6 + (b[6] * x - a[6] * y);
-        return y;
-    }
-};
+    rcfilter::processDirectFormI (u, f.y, f.x, f.b, f.a, f.invA0);
+    return u;
+}
 
 // The stages of the wavefront with their states, and what passes between them: out[s] is what
 // stage s made at the last time step. With withToneStack the settled tone stack (stage 7) and the
@@ -299,16 +92,18 @@ struct CircuitWave
     static constexpr int blendStage = 6;
 
     double inputGain;
-    HighPassState inputHighPass;
-    DirectFormIState<4> fourthOrderFilter;
+    // Local copies of the records that are plain values; the op-amp stages, which own their rail
+    // curves, copy what their sample reads.
+    RcHighPass inputHighPass;
+    rcfilter::DirectFormIFilter<4> fourthOrderFilter;
     OpAmpState<PresenceCircuit> presenceStage;
     OpAmpState<DriveCircuit> driveStage;
-    DirectFormIState<3> thirdOrderFilterA;
-    DirectFormIState<3> thirdOrderFilterB;
-    BlendState blendNetwork;
-    HighPassState blendHighPass;
-    ToneFilterState toneFilter;
-    HighPassState outputHighPass;
+    rcfilter::DirectFormIFilter<3> thirdOrderFilterA;
+    rcfilter::DirectFormIFilter<3> thirdOrderFilterB;
+    BlendNetwork blendNetwork;
+    RcHighPass blendHighPass;
+    SixthOrderFilter toneFilter;
+    RcHighPass outputHighPass;
 
     double out[numStages - 1];
 
@@ -330,18 +125,18 @@ struct CircuitWave
 
     void writeBack (CircuitChannel& c) const
     {
-        inputHighPass.writeBack (c.inputHighPass);
-        fourthOrderFilter.writeBack (c.fourthOrderFilter);
+        c.inputHighPass = inputHighPass;
+        static_cast<rcfilter::DirectFormIFilter<4>&> (c.fourthOrderFilter) = fourthOrderFilter;
         presenceStage.writeBack (c.presenceStage);
         driveStage.writeBack (c.driveStage);
-        thirdOrderFilterA.writeBack (c.thirdOrderFilterA);
-        thirdOrderFilterB.writeBack (c.thirdOrderFilterB);
-        blendNetwork.writeBack (c.blendNetwork);
-        blendHighPass.writeBack (c.blendHighPass);
+        static_cast<rcfilter::DirectFormIFilter<3>&> (c.thirdOrderFilterA) = thirdOrderFilterA;
+        static_cast<rcfilter::DirectFormIFilter<3>&> (c.thirdOrderFilterB) = thirdOrderFilterB;
+        c.blendNetwork = blendNetwork;
+        c.blendHighPass = blendHighPass;
         if constexpr (withToneStack)
         {
-            toneFilter.writeBack (c.toneStack.filter);
-            outputHighPass.writeBack (c.outputHighPass);
+            c.toneStack.filter = toneFilter;
+            c.outputHighPass = outputHighPass;
         }
     }
 
@@ -351,7 +146,7 @@ struct CircuitWave
     {
         if constexpr (s == 0)
         {
-            const double y0 = inputHighPass.step (samples[t] * inputGain);
+            const double y0 = stepRcHighPass (inputHighPass, samples[t] * inputGain);
             out[0] = y0;
             // The dry copy waits in the sample's own place until the blend network takes it.
             samples[t] = y0;
@@ -360,8 +155,8 @@ struct CircuitWave
         {
             // The blend network's result already carries the Output level; 2.2 is the make-up
             // gain of the output buffer.
-            const double b = blendNetwork.process (samples[t - s], out[s - 1]) * 2.2;
-            const double y = blendHighPass.step (b);
+            const double b = processBlendNetwork (blendNetwork, samples[t - s], out[s - 1]) * 2.2;
+            const double y = stepRcHighPass (blendHighPass, b);
             if constexpr (withToneStack)
                 out[s] = y;
             else
@@ -369,26 +164,26 @@ struct CircuitWave
         }
         else if constexpr (s == blendStage + 1)
         {
-            out[s] = toneFilter.process (out[s - 1] + 1e-25);
+            out[s] = filterSixthOrder (toneFilter, out[s - 1] + 1e-25);
         }
         else if constexpr (s == blendStage + 2)
         {
             // The output stage inverts.
-            samples[t - s] = 0.0 - outputHighPass.step (out[s - 1]);
+            samples[t - s] = 0.0 - stepRcHighPass (outputHighPass, out[s - 1]);
         }
         else
         {
             double v = out[s - 1];
             if constexpr (s == 1)
-                v = fourthOrderFilter.process (v);
+                v = processDirectFormI (fourthOrderFilter, v);
             else if constexpr (s == 2)
                 v = presenceStage.process (v);
             else if constexpr (s == 3)
                 v = driveStage.process (v);
             else if constexpr (s == 4)
-                v = thirdOrderFilterA.process (v);
+                v = processDirectFormI (thirdOrderFilterA, v);
             else
-                v = thirdOrderFilterB.process (v);
+                v = processDirectFormI (thirdOrderFilterB, v);
             out[s] = v;
         }
     }

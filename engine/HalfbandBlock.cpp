@@ -14,7 +14,9 @@
 // go through processPair itself.
 #include "engine/HalfbandStage.h"
 
+#include "engine/AlwaysInline.h"
 #include "engine/HalfbandBlockAvx2.h"
+#include "engine/HalfbandWave.h"
 
 #include <atomic>
 #include <utility>
@@ -24,16 +26,8 @@
 #define ROZ_HALFBAND_SSE2 1
 #endif
 
-#if defined(__GNUC__)
-#define ROZ_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
-#define ROZ_ALWAYS_INLINE inline
-#endif
-
 namespace
 {
-constexpr int numSections = 6;
-
 bool cpuHasAvx2() noexcept
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -94,15 +88,11 @@ struct BranchWave
     {
         for (int s = 0; s < numSections; ++s)
         {
-            AllpassSection& section = *chain.sections[s];
             alignas (16) double in[2];
             alignas (16) double out[2];
             _mm_store_pd (in, lastIn[s]);
             _mm_store_pd (out, lastOut[s]);
-            section.prevInLane0 = in[0];
-            section.prevInLane1 = in[1];
-            section.prevOutLane0 = out[0];
-            section.prevOutLane1 = out[1];
+            setLaneStates (*chain.sections[s], in, out);
         }
     }
 
@@ -116,64 +106,7 @@ struct BranchWave
         lastIn[s] = x;
         lastOut[s] = y;
     }
-
-    // One time step with sections lo..hi active, the highest first so that each reads the output
-    // its predecessor made one time step before. Section 0, when active, takes `input`.
-    template <int lo, int hi>
-    ROZ_ALWAYS_INLINE void step (__m128d input) noexcept
-    {
-        stepFrom<lo, hi> (input, std::make_integer_sequence<int, hi - lo + 1>{});
-    }
-
-    template <int lo, int hi, int... i>
-    ROZ_ALWAYS_INLINE void stepFrom (__m128d input, std::integer_sequence<int, i...>) noexcept
-    {
-        (sectionAt<hi - i> (input), ...);
-    }
-
-    template <int s>
-    ROZ_ALWAYS_INLINE void sectionAt (__m128d input) noexcept
-    {
-        if constexpr (s == 0)
-            section<0> (input);
-        else
-            section<s> (lastOut[s - 1]);
-    }
 };
-
-// Runs one branch over numPairs >= numSections pairs. load (k) gives the branch's input pair k,
-// store (k, y) receives its output for pair k.
-template <typename Load, typename Store>
-ROZ_ALWAYS_INLINE void runBranch (BranchWave& wave, int numPairs, Load&& load, Store&& store) noexcept
-{
-    const int n = numPairs;
-
-    // Filling: at time t sections 0..t are active; section 5 first works at t = 5.
-    wave.step<0, 0> (load (0));
-    wave.step<0, 1> (load (1));
-    wave.step<0, 2> (load (2));
-    wave.step<0, 3> (load (3));
-    wave.step<0, 4> (load (4));
-
-    for (int t = 5; t < n; ++t)
-    {
-        wave.step<0, 5> (load (t));
-        store (t - 5, wave.lastOut[5]);
-    }
-
-    // Draining: no new input; section 5 delivers the last five pairs.
-    const __m128d none = _mm_setzero_pd();
-    wave.step<1, 5> (none);
-    store (n - 5, wave.lastOut[5]);
-    wave.step<2, 5> (none);
-    store (n - 4, wave.lastOut[5]);
-    wave.step<3, 5> (none);
-    store (n - 3, wave.lastOut[5]);
-    wave.step<4, 5> (none);
-    store (n - 2, wave.lastOut[5]);
-    wave.step<5, 5> (none);
-    store (n - 1, wave.lastOut[5]);
-}
 
 template <bool bothLanes>
 void processPairsWave (HalfbandStage& stage, const double* in, double* out, int numPairs) noexcept
@@ -183,8 +116,8 @@ void processPairsWave (HalfbandStage& stage, const double* in, double* out, int 
     // Branch A filters the pairs as they come; its results wait in out.
     {
         BranchWave wave (*stage.branchA);
-        runBranch (
-            wave, numPairs, [in] (int k) { return _mm_loadu_pd (in + 2 * k); },
+        runSectionWave (
+            wave, numPairs, _mm_loadu_pd (in), [in] (int k) { return _mm_loadu_pd (in + 2 * k); },
             [out] (int k, __m128d y)
             {
                 if constexpr (bothLanes)
@@ -200,10 +133,9 @@ void processPairsWave (HalfbandStage& stage, const double* in, double* out, int 
     {
         const double lastOdd = stage.lastOddInput;
         BranchWave wave (*stage.branchB);
-        runBranch (
-            wave, numPairs,
-            [in, lastOdd] (int k)
-            { return k == 0 ? _mm_set_pd (in[0], lastOdd) : _mm_loadu_pd (in + 2 * k - 1); },
+        runSectionWave (
+            wave, numPairs, _mm_set_pd (in[0], lastOdd),
+            [in] (int k) { return _mm_loadu_pd (in + 2 * k - 1); },
             [out, half] (int k, __m128d y)
             {
                 if constexpr (bothLanes)
@@ -232,36 +164,35 @@ bool HalfbandStage::wideVectorsInUse() noexcept
     return avx2Available && avx2Allowed.load (std::memory_order_relaxed);
 }
 
-void HalfbandStage::processPairs (const double* in, double* out, int numPairs) noexcept
+namespace
 {
-    if (numPairs >= numSections && branchA->count == numSections && branchB->count == numSections)
+// The wavefront (AVX2 where in use, SSE2 otherwise) where both branches have six sections and
+// the block holds at least six pairs; processPair pair by pair otherwise.
+template <bool bothLanes>
+void processPairsIn (HalfbandStage& stage, const double* in, double* out, int numPairs) noexcept
+{
+    if (numPairs >= numSections && stage.branchA->count == numSections && stage.branchB->count == numSections)
     {
-        if (wideVectorsInUse())
+        if (HalfbandStage::wideVectorsInUse())
         {
-            halfbandAvx2::processPairs (*this, in, out, numPairs, true);
+            halfbandAvx2::processPairs (stage, in, out, numPairs, bothLanes);
             return;
         }
 #if ROZ_HALFBAND_SSE2
-        processPairsWave<true> (*this, in, out, numPairs);
+        processPairsWave<bothLanes> (stage, in, out, numPairs);
         return;
 #endif
     }
-    processPairsOneByOne (*this, in, out, numPairs, true);
+    processPairsOneByOne (stage, in, out, numPairs, bothLanes);
+}
+} // namespace
+
+void HalfbandStage::processPairs (const double* in, double* out, int numPairs) noexcept
+{
+    processPairsIn<true> (*this, in, out, numPairs);
 }
 
 void HalfbandStage::processPairsFirstLane (const double* in, double* out, int numPairs) noexcept
 {
-    if (numPairs >= numSections && branchA->count == numSections && branchB->count == numSections)
-    {
-        if (wideVectorsInUse())
-        {
-            halfbandAvx2::processPairs (*this, in, out, numPairs, false);
-            return;
-        }
-#if ROZ_HALFBAND_SSE2
-        processPairsWave<false> (*this, in, out, numPairs);
-        return;
-#endif
-    }
-    processPairsOneByOne (*this, in, out, numPairs, false);
+    processPairsIn<false> (*this, in, out, numPairs);
 }

@@ -7,23 +7,17 @@
 // ever fused); HalfbandBlock.cpp calls it only when the CPU reports AVX2.
 #include "engine/HalfbandBlockAvx2.h"
 
+#include "engine/AlwaysInline.h"
 #include "engine/HalfbandStage.h"
+#include "engine/HalfbandWave.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
 
 #include <utility>
 
-#if defined(__GNUC__)
-#define ROZ_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
-#define ROZ_ALWAYS_INLINE inline
-#endif
-
 namespace
 {
-constexpr int numSections = 6;
-
 struct BranchesWave
 {
     __m256d a[numSections];
@@ -50,16 +44,8 @@ struct BranchesWave
             double out[4];
             _mm256_storeu_pd (in, lastIn[s]);
             _mm256_storeu_pd (out, lastOut[s]);
-            AllpassSection& x = *branchA.sections[s];
-            AllpassSection& y = *branchB.sections[s];
-            x.prevInLane0 = in[0];
-            x.prevInLane1 = in[1];
-            y.prevInLane0 = in[2];
-            y.prevInLane1 = in[3];
-            x.prevOutLane0 = out[0];
-            x.prevOutLane1 = out[1];
-            y.prevOutLane0 = out[2];
-            y.prevOutLane1 = out[3];
+            setLaneStates (*branchA.sections[s], in, out);
+            setLaneStates (*branchB.sections[s], in + 2, out + 2);
         }
     }
 
@@ -72,27 +58,6 @@ struct BranchesWave
         y = _mm256_sub_pd (_mm256_add_pd (y, offset), offset);
         lastIn[s] = x;
         lastOut[s] = y;
-    }
-
-    template <int s>
-    ROZ_ALWAYS_INLINE void sectionAt (__m256d input) noexcept
-    {
-        if constexpr (s == 0)
-            section<0> (input);
-        else
-            section<s> (lastOut[s - 1]);
-    }
-
-    template <int lo, int hi, int... i>
-    ROZ_ALWAYS_INLINE void stepDown (__m256d input, std::integer_sequence<int, i...>) noexcept
-    {
-        (sectionAt<hi - i> (input), ...);
-    }
-
-    template <int lo, int hi>
-    ROZ_ALWAYS_INLINE void step (__m256d input) noexcept
-    {
-        stepDown<lo, hi> (input, std::make_integer_sequence<int, hi - lo + 1>{});
     }
 };
 
@@ -125,29 +90,7 @@ void processPairsWave (HalfbandStage& stage, const double* in, double* out, int 
 
     BranchesWave wave (*stage.branchA, *stage.branchB);
 
-    wave.step<0, 0> (first);
-    wave.step<0, 1> (load (1));
-    wave.step<0, 2> (load (2));
-    wave.step<0, 3> (load (3));
-    wave.step<0, 4> (load (4));
-
-    for (int t = 5; t < n; ++t)
-    {
-        wave.step<0, 5> (load (t));
-        store (t - 5, wave.lastOut[5]);
-    }
-
-    const __m256d none = _mm256_setzero_pd();
-    wave.step<1, 5> (none);
-    store (n - 5, wave.lastOut[5]);
-    wave.step<2, 5> (none);
-    store (n - 4, wave.lastOut[5]);
-    wave.step<3, 5> (none);
-    store (n - 3, wave.lastOut[5]);
-    wave.step<4, 5> (none);
-    store (n - 2, wave.lastOut[5]);
-    wave.step<5, 5> (none);
-    store (n - 1, wave.lastOut[5]);
+    runSectionWave (wave, n, first, load, store);
 
     wave.writeBack (*stage.branchA, *stage.branchB);
 

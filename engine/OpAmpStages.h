@@ -1,6 +1,54 @@
 #pragma once
 
+#include "engine/AlwaysInline.h"
 #include "engine/LookupTable.h"
+
+namespace
+{
+// One sample of the op-amp stage (OpAmpClippingStage below) on its weights and histories, held
+// by the record or by a block form's copy of those fields under the same names. table is the rail
+// curve, read by clampedLookup or, for the block forms (branchFree), by its form without branches
+// on the signal: both give the same values. Returns vOut. Internal linkage: each file that
+// includes this has its own copy, compiled for that file's instruction set.
+template <typename Circuit, bool branchFree, typename Stage>
+ROZ_ALWAYS_INLINE double processOpAmpStage (Stage& st, const LookupTable& table, double u)
+{
+    st.vin = u;
+
+    // The op-amp's internal voltage if nothing clipped.
+    const double e = st.s2 * st.predictS2Weight + st.s3 * st.predictS3Weight + st.s1 * st.predictS1Weight +
+                     st.vin * st.predictVinWeight;
+    st.vAmp = e;
+
+    // Output swing limited by the rail curve; a NaN prediction reads the curve at 0 V.
+    double g;
+    if constexpr (branchFree)
+        g = selectClampedLookup (table, e);
+    else
+        g = clampedLookup (table, e);
+    st.vAmp = g;
+
+    st.vOut = st.s1 * st.outputS1Weight + st.s2 * st.outputS2Weight + g * st.outputClippedWeight;
+    st.vMinus = st.s1 * st.minusS1Weight + st.s2 * st.minusS2Weight + st.vOut * st.minusVOutWeight;
+    st.vLeg = (st.vMinus * st.legVMinus - st.s2 * st.legS2) * st.recipA;
+
+    // C3 is charged with the clipped voltage g, not with the prediction.
+    if constexpr (Circuit::companionFactor == 2)
+    {
+        st.s1 = (st.vOut - st.vMinus) * st.historyG1 - st.s1;
+        st.s2 = (st.vMinus - st.vLeg) * st.historyG2 - st.s2;
+        st.s3 = st.historyG3 * g - st.s3;
+    }
+    else
+    {
+        st.s1 = (st.vOut - st.vMinus) * st.historyG1;
+        st.s2 = (st.vMinus - st.vLeg) * st.historyG2;
+        st.s3 = st.historyG3 * g;
+    }
+
+    return st.vOut;
+}
+} // namespace
 
 // Non-inverting op-amp gain stage with a potentiometer in its gain leg.
 //
@@ -76,39 +124,7 @@ struct OpAmpClippingStage
     void prepare (double sampleRate, double position);
 
     // Replaces the sample with the stage's output vOut.
-    void process (double& sample)
-    {
-        vin = sample;
-
-        // The op-amp's internal voltage if nothing clipped.
-        const double e =
-            s2 * predictS2Weight + s3 * predictS3Weight + s1 * predictS1Weight + vin * predictVinWeight;
-        vAmp = e;
-
-        // Output swing limited by the rail curve; a NaN prediction reads the curve at 0 V.
-        const double g = clampedLookup (*table, e);
-        vAmp = g;
-
-        vOut = s1 * outputS1Weight + s2 * outputS2Weight + g * outputClippedWeight;
-        vMinus = s1 * minusS1Weight + s2 * minusS2Weight + vOut * minusVOutWeight;
-        vLeg = (vMinus * legVMinus - s2 * legS2) * recipA;
-
-        // C3 is charged with the clipped voltage g, not with the prediction.
-        if constexpr (Circuit::companionFactor == 2)
-        {
-            s1 = (vOut - vMinus) * historyG1 - s1;
-            s2 = (vMinus - vLeg) * historyG2 - s2;
-            s3 = historyG3 * g - s3;
-        }
-        else
-        {
-            s1 = (vOut - vMinus) * historyG1;
-            s2 = (vMinus - vLeg) * historyG2;
-            s3 = historyG3 * g;
-        }
-
-        sample = vOut;
-    }
+    void process (double& sample) { sample = processOpAmpStage<Circuit, false> (*this, *table, sample); }
 };
 
 // Presence: 10 nF in the gain leg, trapezoidal companions. The extra gain starts above a corner

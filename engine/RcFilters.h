@@ -6,6 +6,10 @@
 // digital filter with the bilinear transform s = (2/T) (1 - z^-1) / (1 + z^-1), no prewarping,
 // and process() runs it in direct form I, one sample at a time, in place.
 
+#include "engine/AlwaysInline.h"
+
+#include <utility>
+
 namespace rcfilter
 {
 // Bilinear transform of an order-m analog prototype. With everything multiplied by
@@ -52,33 +56,42 @@ void bilinearTransform (const double (&analogB)[m + 1], const double (&analogA)[
     invA0 = 1.0 / digitalA[0];
 }
 
+namespace
+{
 // Direct form I step. The 1e-25 offset on the input keeps decaying histories out of the
 // denormal range. Input products are summed from the oldest to the newest, then the output
-// terms are subtracted from the oldest to the newest.
-template <int m>
-inline void processDirectFormI (double& sample, double (&y)[m], double (&x)[m], const double (&b)[m + 1],
-                                const double (&a)[m], double invA0)
+// terms are subtracted from the oldest to the newest, and both histories shift by one place:
+// written out for the order at compile time (i runs 0..m-1), so that the histories can live in
+// registers. Internal linkage: each file that includes this has its own copy, compiled for that
+// file's instruction set.
+template <int m, int... i>
+ROZ_ALWAYS_INLINE double stepDirectFormI (double u, double (&y)[m], double (&x)[m], const double (&b)[m + 1],
+                                          const double (&a)[m], double invA0,
+                                          std::integer_sequence<int, i...>)
 {
-    const double x0 = sample + 1e-25;
+    const double x0 = u + 1e-25;
 
+    // The input terms from index m - i down to 1, then B0.
     double sum = b[m] * x[m - 1];
-    for (int i = m - 1; i >= 1; --i)
-        sum += b[i] * x[i - 1];
+    ((i < m - 1 ? (void)(sum += b[m - 1 - i] * x[m - 2 - i]) : (void)0), ...);
     sum += b[0] * x0;
-    for (int i = m - 1; i >= 0; --i)
-        sum -= a[i] * y[i];
+    ((void)(sum -= a[m - 1 - i] * y[m - 1 - i]), ...);
     const double y0 = sum * invA0;
 
-    for (int i = m - 1; i >= 1; --i)
-    {
-        x[i] = x[i - 1];
-        y[i] = y[i - 1];
-    }
+    ((i < m - 1 ? (void)(x[m - 1 - i] = x[m - 2 - i], y[m - 1 - i] = y[m - 2 - i]) : (void)0), ...);
     x[0] = x0;
     y[0] = y0;
-
-    sample = y0;
+    return y0;
 }
+
+// The step above on a filter's histories y, x and coefficients b, a, invA0, in place.
+template <int m>
+ROZ_ALWAYS_INLINE void processDirectFormI (double& sample, double (&y)[m], double (&x)[m],
+                                           const double (&b)[m + 1], const double (&a)[m], double invA0)
+{
+    sample = stepDirectFormI<m> (sample, y, x, b, a, invA0, std::make_integer_sequence<int, m>{});
+}
+} // namespace
 
 // The state and digital coefficients of an order-m filter, newest history entry first.
 template <int m>

@@ -1,5 +1,24 @@
 #pragma once
 
+#include "engine/AlwaysInline.h"
+
+namespace
+{
+// One step of the high-pass below on its coefficients G, R, k and its state, input and output,
+// held by the record or by a block form's copy of those fields under the same names. Internal
+// linkage: each file that includes this has its own copy, compiled for that file's instruction set.
+template <typename HighPass>
+ROZ_ALWAYS_INLINE double stepRcHighPass (HighPass& hp, double x)
+{
+    x = x + 1e-25;
+    hp.input = x;
+    const double y = (x * hp.G - hp.state) * hp.R * hp.k;
+    hp.output = y;
+    hp.state = (x - y) * hp.G;
+    return y;
+}
+} // namespace
+
 // First-order RC high-pass: series C from input to output, R from output to ground, with the
 // capacitor replaced by its backward-Euler companion (conductance G = C/T, history G (vin - vout)).
 struct RcHighPass
@@ -20,13 +39,5 @@ struct RcHighPass
     // The capacitor voltage (last input - last output) carries over a change of rate.
     void setup (double cutoffHz, double resistance, double sampleRate);
 
-    double step (double x)
-    {
-        x = x + 1e-25;
-        input = x;
-        const double y = (x * G - state) * R * k;
-        output = y;
-        state = (x - y) * G;
-        return y;
-    }
+    double step (double x) { return stepRcHighPass (*this, x); }
 };

@@ -236,14 +236,5 @@ void ToneStack::directFormCoefficients (const double expanded[14], double direct
 
 void ToneStack::process (SixthOrderFilter& f, double& sample)
 {
-    // Each q^-1 element adds its input to its accumulator one sample late.
-    const double x = sample;
-    const double y = f.b[0] * x + f.s1;
-    f.s1 = f.s1 + ((f.b[1] * x + f.s2) - f.a[1] * y);
-    f.s2 = f.s2 + ((f.b[2] * x + f.s3) - f.a[2] * y);
-    f.s3 = f.s3 + ((f.b[3] * x + f.s4) - f.a[3] * y);
-    f.s4 = f.s4 + ((f.b[4] * x + f.s5) - f.a[4] * y);
-    f.s5 = f.s5 + ((f.b[5] * x + f.s6) - f.a[5] * y);
-    f.s6 = f.s6 + (f.b[6] * x - f.a[6] * y);
-    sample = y;
+    sample = filterSixthOrder (f, sample);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/AlwaysInline.h"
+
 // Sixth-order IIR filter in transposed direct form II built on the operator q^-1 = 1 / (z - 1)
 // (an accumulator behind a unit delay) instead of z^-1: the transfer function is
 //     H = (b[0] + b[1] q^-1 + ... + b[6] q^-6) / (1 + a[1] q^-1 + ... + a[6] q^-6),  q = z - 1.
@@ -13,6 +15,26 @@ struct SixthOrderFilter
     double b[7];                   // normalised numerator in powers of q^-1
     double s1, s2, s3, s4, s5, s6; // the six accumulators
 };
+
+namespace
+{
+// One sample through a SixthOrderFilter's arithmetic on its coefficients a, b and accumulators
+// s1..s6, held by the record or by a block form's copy of those fields under the same names.
+// Internal linkage: each file that includes this has its own copy, compiled for that file's
+// instruction set. Each q^-1 element adds its input to its accumulator one sample late.
+template <typename Filter>
+ROZ_ALWAYS_INLINE double filterSixthOrder (Filter& f, double x)
+{
+    const double y = f.b[0] * x + f.s1;
+    f.s1 = f.s1 + ((f.b[1] * x + f.s2) - f.a[1] * y);
+    f.s2 = f.s2 + ((f.b[2] * x + f.s3) - f.a[2] * y);
+    f.s3 = f.s3 + ((f.b[3] * x + f.s4) - f.a[3] * y);
+    f.s4 = f.s4 + ((f.b[4] * x + f.s5) - f.a[4] * y);
+    f.s5 = f.s5 + ((f.b[5] * x + f.s6) - f.a[5] * y);
+    f.s6 = f.s6 + (f.b[6] * x - f.a[6] * y);
+    return y;
+}
+} // namespace
 
 // Bass/Treble tone stack: a Baxandall network (bass and treble pots in the two arms of a bridged
 // network around an ideal inverting amplifier) fed through a 100 nF coupling capacitor.
