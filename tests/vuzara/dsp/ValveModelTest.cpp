@@ -82,6 +82,46 @@ TEST (ValveModel, KorenBounds)
     EXPECT_EQ (triode.plateCurrent (250.0, 500.0, 0.0), std::numeric_limits<double>::infinity());
 }
 
+// Koren's equations against their closed forms, written out in long double from the published
+// coefficients (12AX7: mu 100, ex 1.4, kg1 1060, kp 600, kvb 300; EL34: mu 11, ex 1.35, kg1 650,
+// kp 60, kvb 24), to 1e-12 relative. The points are chosen where every term counts: a grid below
+// 0 V (so kvb under the triode's square root matters) and plate voltages near the pentode's kvb.
+TEST (ValveModel, KorenCurrentsMatchTheirClosedForms)
+{
+    const auto triode = [] (long double vp, long double vg)
+    {
+        const long double mu = 100, ex = 1.4L, kg1 = 1060, kp = 600, kvb = 300;
+        const long double e1 =
+            vp / kp * std::log1p (std::exp (kp * (1 / mu + vg / std::sqrt (kvb + vp * vp))));
+        return 2 * std::pow (e1, ex) / kg1 + 1e-12L;
+    };
+    const auto pentode = [] (long double vp, long double vg, long double vs)
+    {
+        const long double mu = 11, ex = 1.35L, kg1 = 650, kp = 60, kvb = 24;
+        const long double e1 = vs / kp * std::log1p (std::exp (kp * (1 / mu + vg / vs)));
+        return 2 * std::pow (e1, ex) / kg1 * std::atan (vp / kvb) + 1e-12L;
+    };
+
+    struct Case
+    {
+        const char* what;
+        double current;
+        long double expected;
+    };
+    const ValveModel t = ValveModel::koren12AX7();
+    const ValveModel p = ValveModel::korenEL34();
+    const Case cases[] = {
+        {"12AX7 50 V, -0.5 V", t.plateCurrent (50.0, -0.5, 0.0), triode (50, -0.5L)},
+        {"12AX7 100 V, -1 V", t.plateCurrent (100.0, -1.0, 0.0), triode (100, -1)},
+        {"12AX7 250 V, -2 V", t.plateCurrent (250.0, -2.0, 0.0), triode (250, -2)},
+        {"EL34 20 V, -10 V, screen 250 V", p.plateCurrent (20.0, -10.0, 250.0), pentode (20, -10, 250)},
+        {"EL34 100 V, -20 V, screen 250 V", p.plateCurrent (100.0, -20.0, 250.0), pentode (100, -20, 250)},
+        {"EL34 250 V, -30 V, screen 300 V", p.plateCurrent (250.0, -30.0, 300.0), pentode (250, -30, 300)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (c.current, (double)c.expected, 1e-12 * (double)c.expected) << c.what;
+}
+
 // Above cut-off the Koren currents are conducting-valve currents: rising with plate and grid
 // voltage; the grid offset acts as a shift of the grid voltage.
 TEST (ValveModel, KorenCurrentsRiseWithPlateAndGrid)
