@@ -96,6 +96,37 @@ TEST (SolveBracketed, StopsAtFirstEstimateWithinTolerance)
     }
 }
 
+// The Illinois step halves the residual of the end that stayed put twice in a row: a rising
+// convex residual keeps its upper end, its concave mirror image the lower one. Either way the
+// search meets a tight tolerance in at most 18 evaluations (it takes 12 to 15); plain false
+// position on the end that stays, or halving the end that moved, needs 50 to 400.
+TEST (SolveBracketed, IllinoisStepOnEitherEnd)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<double (double)> residual;
+        double lo, hi, root;
+    };
+    const Case cases[] = {
+        {"convex", [] (double x) { return std::exp (x) - 3.0; }, -2.0, 4.0, std::log (3.0)},
+        {"concave", [] (double x) { return 3.0 - std::exp (-x); }, -4.0, 2.0, -std::log (3.0)},
+    };
+
+    for (const auto& c : cases)
+        for (const double tolerance : {1e-3, 1e-8, 1e-13})
+        {
+            SCOPED_TRACE (c.what);
+            SCOPED_TRACE (tolerance);
+            Recorded f{c.residual, {}};
+            const double x = solveBracketed (f.callable(), c.lo, c.hi, tolerance);
+
+            EXPECT_LT (std::abs (c.residual (x)), tolerance);
+            EXPECT_NEAR (x, c.root, 2.0 * tolerance);
+            EXPECT_LE (f.points.size(), 18u);
+        }
+}
+
 TEST (SolveBracketed, EmptyResidualRaisesBadFunctionCall)
 {
     const std::function<double (double)> empty;
