@@ -4,12 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 using jobstest::timeoutMilliseconds;
 using vuzara::WorkerThread;
+
+namespace
+{
+// The scheduler's state letter of the thread tid of this process ('S' while it sleeps), read
+// from /proc; the letter follows the thread's name, which is in parentheses and may hold spaces.
+char threadState (long tid)
+{
+    std::ifstream stat ("/proc/self/task/" + std::to_string (tid) + "/stat");
+    std::string line;
+    std::getline (stat, line);
+    const auto nameEnd = line.rfind (')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= line.size() ? '?' : line[nameEnd + 2];
+}
+} // namespace
 
 // Jobs run in the order queued, on the worker's thread; the idle flag is set once the queue has
 // been emptied. An empty job is refused.
@@ -72,6 +91,28 @@ TEST (WorkerThread, ToldToExitWithJobsQueuedRunsNone)
     }
     EXPECT_EQ (laterRuns.load(), 0);
     EXPECT_TRUE (jobstest::released (marker));
+}
+
+// Told to exit while it waits for work, the thread signals idle once more and ends.
+TEST (WorkerThread, ToldToExitWhileWaitingSignalsIdle)
+{
+    WorkerThread worker;
+    std::atomic<long> tid{0};
+    ASSERT_TRUE (worker.addJob ([&] { tid = syscall (SYS_gettid); }));
+    // One wake-up, one pass: this takes its signal, so a later one comes only from the exit.
+    ASSERT_TRUE (worker.waitForIdle (timeoutMilliseconds));
+
+    // After that pass the thread's next sleep is its wait for work; asked to exit before it gets
+    // there, it would leave without a signal.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMilliseconds;
+    while (threadState (tid) != 'S' && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::yield();
+    ASSERT_EQ (threadState (tid), 'S');
+
+    worker.signalThreadShouldExit();
+    worker.notify();
+    EXPECT_TRUE (worker.waitForIdle (timeoutMilliseconds));
+    EXPECT_TRUE (worker.waitForThreadToExit (timeoutMilliseconds));
 }
 
 // Destroying the worker while a job runs: the destructor's exit request reaches the job, which
