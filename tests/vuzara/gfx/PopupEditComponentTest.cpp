@@ -205,6 +205,24 @@ TEST_F (PopupEditComponentTest, ReturnAppliesTheTypedValue)
     }
 }
 
+// A value typed beyond the display range is clamped to it before it is mapped, so it lands
+// exactly where the range's end lands. The parameter's own clamp alone would differ: the end of
+// 0..100 maps onto 0.2 + (0.9 - 0.2), one step of rounding below the maximum 0.9, which a value
+// mapped beyond the end and then clamped to the parameter's range would reach instead.
+TEST_F (PopupEditComponentTest, ValueBeyondTheDisplayRangeLandsOnItsEnd)
+{
+    const auto setup = [] (InternalParameter& p)
+    {
+        p.setup ("x", "x", 0.5, 0.2, 0.9, 0.001, "", "", 1.0);
+        p.setDisplayRange ({0.0, 100.0});
+    };
+    ASSERT_LT (0.2 + (0.9 - 0.2), 0.9);
+
+    const auto atEnd = typeAndReturn (setup, "100").value;
+    EXPECT_EQ (atEnd, 0.2 + (0.9 - 0.2));
+    EXPECT_EQ (typeAndReturn (setup, "150").value, atEnd);
+}
+
 TEST_F (PopupEditComponentTest, RowsShowValueDefaultAndRange)
 {
     const struct
