@@ -19,8 +19,9 @@ bool WorkerThread::addJob (Job job)
 {
     if (!job || !jobs.enqueue (std::move (job)))
         return false;
-    // Cleared after the job is in the queue: the pass that the wake-up below causes sets the
-    // flag again only once the queue has been found empty.
+    // Cleared after the job is in the queue. A pass that found the queue empty just before the
+    // job arrived can still set the flag after this, while the job waits: the wake-up below
+    // makes a further pass run the job and set the flag again once it finds the queue empty.
     idle.store (0);
     notify();
     return true;
