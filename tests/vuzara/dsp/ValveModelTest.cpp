@@ -85,7 +85,8 @@ TEST (ValveModel, KorenBounds)
 // Koren's equations against their closed forms, written out in long double from the published
 // coefficients (12AX7: mu 100, ex 1.4, kg1 1060, kp 600, kvb 300; EL34: mu 11, ex 1.35, kg1 650,
 // kp 60, kvb 24), to 1e-12 relative. The points are chosen where every term counts: a grid below
-// 0 V (so kvb under the triode's square root matters) and plate voltages near the pentode's kvb.
+// 0 V (so kvb under the triode's square root matters), and a pentode plate near kvb as well as
+// far above it.
 TEST (ValveModel, KorenCurrentsMatchTheirClosedForms)
 {
     const auto triode = [] (long double vp, long double vg)
