@@ -64,7 +64,7 @@ void CircuitChannel::prepare (double newSampleRate)
     driveStage.prepare (sampleRate, controls[driveControl].value);
     presenceStage.prepare (sampleRate, controls[presenceControl].value);
 
-    // Starts a glide from the present coefficients to those of the new rate.
+    // A new rate starts the tone stack at that rate's design at once; the same rate glides.
     setUpToneStack();
 
     fourthOrderFilter.prepare (sampleRate);
