@@ -78,6 +78,30 @@ void CircuitChannel::setSampleRate (double newSampleRate)
     prepare (newSampleRate);
 }
 
+void CircuitChannel::restart()
+{
+    // The plain records from their initialisers and the tone stack from its constructor, as a new
+    // channel builds them.
+    inputHighPass = {};
+    blendHighPass = {};
+    outputHighPass = {};
+    blendNetwork = {};
+    fourthOrderFilter = {};
+    thirdOrderFilterA = {};
+    thirdOrderFilterB = {};
+    presenceStage.reset();
+    driveStage.reset();
+    toneStack = ToneStack();
+    workingSample = 0.0;
+    drySample = 0.0;
+
+    for (auto& control : controls)
+        control.changed = true;
+
+    prepare (sampleRate);
+    applyChangedControls();
+}
+
 void CircuitChannel::applyChangedControls()
 {
     auto& blend = controls[blendControl];

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <utility>
 
 RozAudioProcessor::RozAudioProcessor()
@@ -309,24 +308,7 @@ void RozAudioProcessor::restartEngine()
         oversampler.clear();
 
     for (auto& circuit : circuits)
-    {
-        // The circuit is a plain record: building it again in place allocates nothing.
-        const double preparedRate = circuit.sampleRate;
-        TaperedValue controls[CircuitChannel::numControls];
-        std::copy (std::begin (circuit.controls), std::end (circuit.controls), std::begin (controls));
-
-        circuit.~CircuitChannel();
-        new (&circuit) CircuitChannel();
-
-        for (int k = 0; k < CircuitChannel::numControls; ++k)
-        {
-            circuit.controls[k] = controls[k];
-            circuit.controls[k].changed = true;
-        }
-
-        circuit.prepare (preparedRate);
-        circuit.applyChangedControls();
-    }
+        circuit.restart();
 }
 
 //==============================================================================

@@ -98,8 +98,9 @@ public:
 private:
     // Steps 4 to 8 of a block on at most maxBlockSize samples starting at `start`.
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int numOutputs);
-    // Both oversamplers cleared and both circuits built anew with their present controls and
-    // preparation: what follows a piece whose output was not finite.
+    // Both oversamplers cleared and both circuits restarted in place as new ones with their
+    // present controls and preparation, allocating nothing: what follows a piece whose output was
+    // not finite.
     void restartEngine();
     void refreshEditor();
 
