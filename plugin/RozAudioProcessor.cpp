@@ -8,6 +8,13 @@
 #include <cmath>
 #include <utility>
 
+namespace
+{
+// 80 dB above full scale: no input that a host sends drives the circuit there, so an output
+// sample beyond it means the engine's state has gone wrong (as a NaN or an infinity does).
+constexpr float outputLimit = 1e4f;
+} // namespace
+
 RozAudioProcessor::RozAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -277,18 +284,18 @@ void RozAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int star
     if (numOutputs == 0)
         return;
 
-    // Summed as doubles, floats cannot overflow in a piece: the sum is finite exactly when every
-    // output sample is (a double beyond the float range has become infinite here).
+    // The comparison fails for a NaN and for an infinity (a double beyond the float range has
+    // become one here) as for a sample beyond the limit.
     float* first = buffer.getWritePointer (0, start);
-    double outputSum = 0.0;
+    bool withinLimit = true;
 
     for (int j = 0; j < numSamples; ++j)
     {
         first[j] = (float)out[j];
-        outputSum += first[j];
+        withinLimit &= std::abs (first[j]) <= outputLimit;
     }
 
-    if (!std::isfinite (outputSum))
+    if (!withinLimit)
     {
         // Whatever the cause, the host never gets such a sample; the next piece starts clean.
         for (int c = 0; c < numOutputs; ++c)

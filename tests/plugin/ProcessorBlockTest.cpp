@@ -285,29 +285,43 @@ void expectPlaysAgain (RozAudioProcessor& processor, unsigned firstSeed, const s
 }
 } // namespace
 
-TEST (ProcessorBlocks, NonFiniteInputGivesSilenceAndTheEngineRecovers)
+// A non-finite input sample keeps its piece from the engine, which goes on as if the piece had
+// not been. A finite one far beyond full scale goes through and comes out far beyond it (1e30 gave
+// up to 4.5e31, and 8.9e25 0.1 s later): an output sample above 1e4 silences its piece and
+// restarts the engine, which goes on as a new one.
+TEST (ProcessorBlocks, BadInputGivesASilentPieceAndTheEngineRecovers)
 {
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    const struct
+    {
+        float bad;
+        bool restarts;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), false},
+                 {std::numeric_limits<float>::infinity(), false},
+                 {1e30f, true},
+                 {std::numeric_limits<float>::max(), true}};
+
+    for (const auto& c : cases)
     {
         auto hit = makeProcessor (1, 2);
         auto clean = makeProcessor (1, 2);
+        auto fresh = makeProcessor (1, 2);
 
         const auto first = noise (512, 6);
         const auto later = noise (512, 7);
         auto broken = noise (512, 8);
-        broken[100] = bad;
+        broken[100] = c.bad;
 
         runMono (*hit, first);
         runMono (*clean, first);
 
         const auto silent = runMono (*hit, broken);
 
-        for (int c = 0; c < 2; ++c)
+        for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < 512; ++j)
-                ASSERT_EQ (silent.getSample (c, j), 0.0f) << bad;
+                ASSERT_EQ (silent.getSample (ch, j), 0.0f) << c.bad;
 
-        // The engine never saw the bad block: it goes on as if that block had not been.
-        EXPECT_EQ (channel (runMono (*hit, later), 0), channel (runMono (*clean, later), 0)) << bad;
+        auto& reference = c.restarts ? *fresh : *clean;
+        EXPECT_EQ (channel (runMono (*hit, later), 0), channel (runMono (reference, later), 0)) << c.bad;
     }
 }
 
