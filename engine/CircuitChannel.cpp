@@ -64,7 +64,7 @@ void CircuitChannel::prepare (double newSampleRate)
     driveStage.prepare (sampleRate, controls[driveControl].value);
     presenceStage.prepare (sampleRate, controls[presenceControl].value);
 
-    // Starts a glide from the present coefficients to those of the new rate.
+    // A new rate starts the tone stack at that rate's design at once; the same rate glides.
     setUpToneStack();
 
     fourthOrderFilter.prepare (sampleRate);
@@ -76,6 +76,30 @@ void CircuitChannel::setSampleRate (double newSampleRate)
 {
     sampleRate = newSampleRate;
     prepare (newSampleRate);
+}
+
+void CircuitChannel::restart()
+{
+    // The plain records from their initialisers and the tone stack from its constructor, as a new
+    // channel builds them.
+    inputHighPass = {};
+    blendHighPass = {};
+    outputHighPass = {};
+    blendNetwork = {};
+    fourthOrderFilter = {};
+    thirdOrderFilterA = {};
+    thirdOrderFilterB = {};
+    presenceStage.reset();
+    driveStage.reset();
+    toneStack = ToneStack();
+    workingSample = 0.0;
+    drySample = 0.0;
+
+    for (auto& control : controls)
+        control.changed = true;
+
+    prepare (sampleRate);
+    applyChangedControls();
 }
 
 void CircuitChannel::applyChangedControls()

@@ -55,6 +55,11 @@ struct CircuitChannel
     void setSampleRate (double newSampleRate);
     void applyChangedControls();
 
+    // Every state back to what a new channel holds, in place: the controls keep their values and
+    // the op-amp stages their rail curves. Then prepared for the present rate with every control
+    // applied, as the owner starts a new channel. Allocates nothing.
+    void restart();
+
     // processSample on every sample of the block, in place, with the same results. The stages run
     // as a wavefront, stage s on sample t - s; a gliding tone stack and the output high-pass follow
     // it sample by sample instead (see CircuitBlock.cpp). It leaves workingSample, drySample, the

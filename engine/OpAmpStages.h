@@ -50,22 +50,9 @@ ROZ_ALWAYS_INLINE double processOpAmpStage (Stage& st, const LookupTable& table,
 }
 } // namespace
 
-// Non-inverting op-amp gain stage with a potentiometer in its gain leg.
-//
-//   vin ──(+)op-amp: gm (vin - vMinus) into vAmp, with Rk || C3 to ground
-//   vAmp ─ rail curve ─ g ─ Ro ─ vOut ─┬─ Rf || C1 ─ vMinus ─ C2 ─ vLeg ─ Rp ─ ground
-//                                      └────────── output
-//
-// The op-amp model has open-loop gain A0 = gm Rk = 200000 and a 15 Hz pole (3 MHz gain-bandwidth).
-// Each capacitor is a companion model (current G v - s). One sample is solved in two passes:
-// the whole linear circuit gives the op-amp's internal voltage as if nothing clipped (the
-// prediction), the rail curve limits it, and the passive network behind the op-amp is solved
-// again with the clipped voltage as an ideal source.
-//
-// Circuit supplies the gain-leg capacitor C2 and the discretisation: companionFactor 2 with
-// trapezoidal histories (s <- 2 G v - s), or 1 with backward-Euler histories (s <- G v).
-template <typename Circuit>
-struct OpAmpClippingStage
+// Everything an op-amp stage holds but its rail curve: a plain value, as a new stage holds it
+// until prepare.
+struct OpAmpStageState
 {
     // Node voltages of the latest sample. They are kept for inspection: the next sample starts
     // from the histories s1..s3, and vAmp (the prediction, then the clipped voltage) is never read.
@@ -103,7 +90,25 @@ struct OpAmpClippingStage
     double outputS1Weight = 0.0, outputS2Weight = 0.0, outputClippedWeight = 0.0;
     double minusS1Weight = 0.0, minusS2Weight = 0.0, minusVOutWeight = 0.0;
     double historyG1 = 0.0, historyG2 = 0.0, historyG3 = 0.0;
+};
 
+// Non-inverting op-amp gain stage with a potentiometer in its gain leg.
+//
+//   vin ──(+)op-amp: gm (vin - vMinus) into vAmp, with Rk || C3 to ground
+//   vAmp ─ rail curve ─ g ─ Ro ─ vOut ─┬─ Rf || C1 ─ vMinus ─ C2 ─ vLeg ─ Rp ─ ground
+//                                      └────────── output
+//
+// The op-amp model has open-loop gain A0 = gm Rk = 200000 and a 15 Hz pole (3 MHz gain-bandwidth).
+// Each capacitor is a companion model (current G v - s). One sample is solved in two passes:
+// the whole linear circuit gives the op-amp's internal voltage as if nothing clipped (the
+// prediction), the rail curve limits it, and the passive network behind the op-amp is solved
+// again with the clipped voltage as an ideal source.
+//
+// Circuit supplies the gain-leg capacitor C2 and the discretisation: companionFactor 2 with
+// trapezoidal histories (s <- 2 G v - s), or 1 with backward-Euler histories (s <- G v).
+template <typename Circuit>
+struct OpAmpClippingStage : OpAmpStageState
+{
     // The rail curve, owned exclusively by the stage.
     LookupTable* table;
 
@@ -118,6 +123,9 @@ struct OpAmpClippingStage
     // The stage owns its table: no copies.
     OpAmpClippingStage (const OpAmpClippingStage&) = delete;
     OpAmpClippingStage& operator= (const OpAmpClippingStage&) = delete;
+
+    // Every state and weight back to what a new stage holds; the rail curve stays.
+    void reset() { static_cast<OpAmpStageState&> (*this) = OpAmpStageState{}; }
 
     // Component values, conductances and weights for the rate and pot position (0..1).
     // Histories and node voltages carry over.

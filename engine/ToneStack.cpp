@@ -82,6 +82,24 @@ double directFormThirdChange (const double* current, const double* target)
            (current[3] - target[3]);
 }
 
+// The normalised coefficients that the filter reads: current divided by current a0 (a[0] stays 1).
+void normaliseCurrent (ToneStack& t)
+{
+    const double a0 = t.current[0];
+    for (int k = 1; k < 7; ++k)
+        t.filter.a[k] = t.current[k] / a0;
+    for (int k = 0; k < 7; ++k)
+        t.filter.b[k] = t.current[7 + k] / a0;
+}
+
+bool allFinite (const double (&c)[14])
+{
+    for (double x : c)
+        if (!std::isfinite (x))
+            return false;
+    return true;
+}
+
 constexpr double potTrack = 100000.0; // ohms
 constexpr double potEnd = 0.3;        // residual resistance of a section at the end of travel
 constexpr double glideStopLimit = 1e-20;
@@ -104,6 +122,7 @@ ToneStack::ToneStack()
     bass = 0.5;
     treble = 0.5;
     sampleRate = 176400.0;
+    designRate = 0.0;
 
     computeCoefficients();
 
@@ -148,6 +167,11 @@ void ToneStack::analogCoefficients (double A[7], double B[7]) const
 
 void ToneStack::computeCoefficients()
 {
+    // current a0 is positive once a glide step has run; before that there is no design to leave,
+    // and the glide from zero runs the new targets' ratios from its first step.
+    const bool newRate = sampleRate != designRate && current[0] != 0.0;
+    designRate = sampleRate;
+
     T = 1.0 / sampleRate;
     T2 = T * T;
     T3 = T2 * T;
@@ -195,6 +219,18 @@ void ToneStack::computeCoefficients()
         targets[7 + j] = bj;
     }
 
+    // Unusable targets (a rate of 0 gives NaN) go to the glide, whose stop test keeps the last
+    // coefficients.
+    if (newRate && allFinite (targets))
+    {
+        for (int i = 0; i < 14; ++i)
+            current[i] = targets[i];
+        normaliseCurrent (*this);
+        filter.s1 = filter.s2 = filter.s3 = filter.s4 = filter.s5 = filter.s6 = 0.0;
+        glide = &ToneStack::holdCoefficients;
+        return;
+    }
+
     glide = &ToneStack::glideCoefficients;
 }
 
@@ -213,11 +249,7 @@ void ToneStack::glideCoefficients (ToneStack& t)
     for (int i = 0; i < 14; ++i)
         t.current[i] = (t.targets[i] - t.current[i]) * t.glideRate + t.current[i];
 
-    const double a0 = t.current[0];
-    for (int k = 1; k < 7; ++k)
-        t.filter.a[k] = t.current[k] / a0;
-    for (int k = 0; k < 7; ++k)
-        t.filter.b[k] = t.current[7 + k] / a0;
+    normaliseCurrent (t);
 }
 
 void ToneStack::holdCoefficients (ToneStack&) {}

@@ -41,8 +41,11 @@ ROZ_ALWAYS_INLINE double filterSixthOrder (Filter& f, double x)
 //
 // The network is reduced to its exact transfer function H(s) = N(s)/D(s) (fifth over sixth
 // degree) and discretised by the bilinear transform s = (2/T)(1 - z^-1)/(1 + z^-1) without
-// prewarping. After every change the un-normalised working coefficients glide towards the new
-// targets by a one-pole step per sample, then the glide switches itself off.
+// prewarping. After a change of Bass or Treble the un-normalised working coefficients glide
+// towards the new targets by a one-pole step per sample, then the glide switches itself off. A new
+// sample rate starts at that rate's design at once: the un-normalised polynomials of two rates
+// differ in scale by powers of the rates' ratio, and the blend of the two that a glide would run
+// through is no design of either (at the high rates its poles leave the unit circle).
 //
 // The digital polynomials are held expanded around z = 1 rather than as powers of z^-1: for the
 // denominator, sum_j a_j z^(6-j) = sum_j alpha_j (z - 1)^(6-j), and likewise for the numerator.
@@ -64,6 +67,7 @@ struct ToneStack
     // Sample period and its powers, cached for the bilinear transform.
     double T, T2, T3, T4, T5, T6;
     double sampleRate; // oversampled rate, Hz
+    double designRate; // the rate of targets, which current holds or glides towards
 
     double bass;   // pot position 0..1, 1 = boost
     double treble; // pot position 0..1, 1 = boost
@@ -79,8 +83,12 @@ struct ToneStack
 
     ToneStack();
 
-    // Recomputes component values, T^k and the 14 targets from bass, treble and sampleRate, and
-    // starts a glide. Leaves current, the normalised coefficients and the filter states alone.
+    // Recomputes component values, T^k and the 14 targets from bass, treble and sampleRate. At the
+    // rate of the previous targets it starts a glide and leaves current, the normalised
+    // coefficients and the filter states alone. At a new rate it sets current and the normalised
+    // coefficients to the new targets at once, holds them, and restarts the filter from cleared
+    // states (the old rate's states are no state of the new design). A new stage, whose current is
+    // still all zero, glides from zero at any rate: its first step already runs the target ratios.
     void computeCoefficients();
 
     // Coefficients of s^0..s^6 of the analog numerator N(s) and denominator D(s) for the

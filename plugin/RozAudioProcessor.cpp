@@ -6,8 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <utility>
+
+namespace
+{
+// 80 dB above full scale: no input that a host sends drives the circuit there, so an output
+// sample beyond it means the engine's state has gone wrong (as a NaN or an infinity does).
+constexpr float outputLimit = 1e4f;
+} // namespace
 
 RozAudioProcessor::RozAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -278,18 +284,18 @@ void RozAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int star
     if (numOutputs == 0)
         return;
 
-    // Summed as doubles, floats cannot overflow in a piece: the sum is finite exactly when every
-    // output sample is (a double beyond the float range has become infinite here).
+    // The comparison fails for a NaN and for an infinity (a double beyond the float range has
+    // become one here) as for a sample beyond the limit.
     float* first = buffer.getWritePointer (0, start);
-    double outputSum = 0.0;
+    bool withinLimit = true;
 
     for (int j = 0; j < numSamples; ++j)
     {
         first[j] = (float)out[j];
-        outputSum += first[j];
+        withinLimit &= std::abs (first[j]) <= outputLimit;
     }
 
-    if (!std::isfinite (outputSum))
+    if (!withinLimit)
     {
         // Whatever the cause, the host never gets such a sample; the next piece starts clean.
         for (int c = 0; c < numOutputs; ++c)
@@ -309,24 +315,7 @@ void RozAudioProcessor::restartEngine()
         oversampler.clear();
 
     for (auto& circuit : circuits)
-    {
-        // The circuit is a plain record: building it again in place allocates nothing.
-        const double preparedRate = circuit.sampleRate;
-        TaperedValue controls[CircuitChannel::numControls];
-        std::copy (std::begin (circuit.controls), std::end (circuit.controls), std::begin (controls));
-
-        circuit.~CircuitChannel();
-        new (&circuit) CircuitChannel();
-
-        for (int k = 0; k < CircuitChannel::numControls; ++k)
-        {
-            circuit.controls[k] = controls[k];
-            circuit.controls[k].changed = true;
-        }
-
-        circuit.prepare (preparedRate);
-        circuit.applyChangedControls();
-    }
+        circuit.restart();
 }
 
 //==============================================================================

@@ -96,10 +96,15 @@ public:
     static RozAudioProcessor* takeCreatedOnThisThread() noexcept;
 
 private:
-    // Steps 4 to 8 of a block on at most maxBlockSize samples starting at `start`.
+    // One piece of the block, at most maxBlockSize samples from `start`: the first input channel
+    // times the input gain, up through the first oversampler, through the first circuit and down
+    // again, as floats into every output channel. A piece with a non-finite input sample comes
+    // out silent without reaching the engine; one with an output sample that is not finite or
+    // above 1e4 in magnitude comes out silent and restarts the engine.
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int numOutputs);
-    // Both oversamplers cleared and both circuits built anew with their present controls and
-    // preparation: what follows a piece whose output was not finite.
+    // Both oversamplers cleared and both circuits restarted in place as new ones with their
+    // present controls and preparation, allocating nothing: what follows a piece whose output went
+    // wrong.
     void restartEngine();
     void refreshEditor();
 

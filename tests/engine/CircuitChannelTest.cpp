@@ -178,7 +178,7 @@ TEST (CircuitChannel, ToneStackGlideFromConstructionSettles)
                      std::abs (c->toneStack.targets[i]) * 1e-6 + 1e-20);
 }
 
-TEST (CircuitChannel, RetargetDuringGlideAndRateChangeAloneGlide)
+TEST (CircuitChannel, RetargetDuringGlideGlidesAndARateChangeStartsAtTheNewDesign)
 {
     auto c = preparedChannel();
     for (int i = 0; i < 5000; ++i)
@@ -197,12 +197,16 @@ TEST (CircuitChannel, RetargetDuringGlideAndRateChangeAloneGlide)
         EXPECT_NEAR (c->toneStack.current[i], bassTargets[i], std::abs (bassTargets[i]) * 1e-6 + 1e-20);
     }
 
-    // A new rate alone starts a glide towards that rate's coefficients.
+    // A new rate starts at that rate's coefficients at once; the same rate again glides.
     c->prepare (88200.0);
-    EXPECT_TRUE (gliding (*c));
+    EXPECT_FALSE (gliding (*c));
     EXPECT_EQ (c->toneStack.sampleRate, 88200.0);
     EXPECT_NE (c->toneStack.targets[0], bassTargets[0]);
-    EXPECT_GT (runUntilSettled (*c), 1000);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ (c->toneStack.current[i], c->toneStack.targets[i]) << i;
+    c->prepare (88200.0);
+    EXPECT_TRUE (gliding (*c));
+    EXPECT_EQ (runUntilSettled (*c), 1);
 }
 
 TEST (CircuitChannel, ApplyChangedControlsSetsUpOnlyChangedStages)

@@ -33,7 +33,7 @@ const double circuitRates[] = {88200.0, 176400.0, 192000.0, 384000.0, 768000.0, 
 
 // The stage against the same design in 128-bit arithmetic, sample by sample, on plucked bass
 // notes: from construction (the glide from zero) at one setting and rate, then a glide to a second
-// setting, here and there with a new rate too. The error over the whole run must stay below
+// setting, or a new rate, which starts at its design at once. The error over the whole run must stay below
 // -100 dB relative to the signal; the direct form in powers of z^-1 measured -68 dB at 192 kHz,
 // -10 dB at 768 kHz and became unstable above it.
 TEST (ToneStackPrecision, FollowsTheWideReferenceAtEveryRateAndThroughGlides)
@@ -55,9 +55,10 @@ TEST (ToneStackPrecision, FollowsTheWideReferenceAtEveryRateAndThroughGlides)
     for (double rate : circuitRates)
         for (const auto& g : glides)
             cases.push_back ({rate, g.first, rate, g.second});
-    // A new rate alone glides as well, from the old rate's polynomials to the new rate's.
+    // A new rate, alone or with a new setting, starts at the new rate's design.
     cases.push_back ({192000.0, {0.473, 0.273}, 768000.0, {0.473, 0.273}});
     cases.push_back ({3072000.0, {1.0, 1.0}, 88200.0, {1.0, 1.0}});
+    cases.push_back ({88200.0, {0.0, 1.0}, 3072000.0, {1.0, 0.0}});
 
     const double segmentSeconds = 0.1;
     for (const auto& c : cases)

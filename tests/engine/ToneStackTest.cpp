@@ -1,6 +1,6 @@
 #include "engine/ToneStack.h"
-#include "support/NodalNetwork.h"
 #include "support/FrequencyResponse.h"
+#include "support/NodalNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -459,28 +459,50 @@ TEST (ToneStack, RestartAfterSettlingStopsWithoutMoving)
     EXPECT_EQ (std::memcmp (b, t.filter.b, sizeof b), 0);
 }
 
-TEST (ToneStack, SampleRateChangeAloneGlides)
+// A new rate starts at that rate's design at once, also in the middle of a glide: current and the
+// normalised coefficients take the new targets, the glide is off and the filter restarts from
+// cleared states. A new stage (current still zero) glides from zero instead, at any rate.
+TEST (ToneStack, SampleRateChangeStartsAtTheNewDesign)
 {
+    ToneStack fresh;
+    fresh.sampleRate = 88200.0;
+    fresh.computeCoefficients();
+    EXPECT_EQ (fresh.glide, &ToneStack::glideCoefficients);
+    for (double c : fresh.current)
+        EXPECT_EQ (c, 0.0);
+
     ToneStack t;
     settle (t);
-    double old[14];
-    std::memcpy (old, t.current, sizeof old);
+    t.bass = 0.9;
+    t.computeCoefficients();
+    for (int n = 0; n < 1000; ++n)
+        t.glide (t);
+    t.filter.s1 = t.filter.s3 = t.filter.s6 = 0.25;
 
     t.sampleRate = 88200.0;
     t.computeCoefficients();
-    EXPECT_EQ (t.glide, &ToneStack::glideCoefficients);
-    t.glide (t);
+    EXPECT_EQ (t.glide, &ToneStack::holdCoefficients);
+    const ToneStack design = makeToneStack (0.9, 0.5, 88200.0);
     for (int i = 0; i < 14; ++i)
-        EXPECT_EQ (t.current[i], (t.targets[i] - old[i]) * 0.001 + old[i]) << i;
-    const long moves = settle (t);
-    EXPECT_GT (moves, 10000);
-    EXPECT_LT (moves, 17700);
+    {
+        EXPECT_EQ (t.targets[i], design.targets[i]) << i;
+        EXPECT_EQ (t.current[i], design.targets[i]) << i;
+    }
+    EXPECT_EQ (t.filter.a[0], 1.0);
+    for (int k = 0; k < 7; ++k)
+    {
+        EXPECT_EQ (t.filter.a[k], t.current[k] / t.current[0]) << k;
+        EXPECT_EQ (t.filter.b[k], t.current[7 + k] / t.current[0]) << k;
+    }
+    EXPECT_EQ (t.filter.s1, 0.0);
+    EXPECT_EQ (t.filter.s3, 0.0);
+    EXPECT_EQ (t.filter.s6, 0.0);
 
-    const ToneStack fresh = makeToneStack (0.5, 0.5, 88200.0);
-    for (int i = 0; i < 14; ++i)
-        EXPECT_EQ (t.targets[i], fresh.targets[i]) << i;
-    for (int k = 1; k < 7; ++k)
-        EXPECT_NEAR (t.filter.a[k], fresh.targets[k] / fresh.targets[0], 1e-6) << k;
+    // At the new rate a knob glides again.
+    t.treble = 0.2;
+    t.computeCoefficients();
+    EXPECT_EQ (t.glide, &ToneStack::glideCoefficients);
+    EXPECT_EQ (t.current[3], design.targets[3]);
 }
 
 TEST (ToneStack, ZeroInGivesZeroOut)

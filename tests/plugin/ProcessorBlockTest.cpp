@@ -1,11 +1,13 @@
 #include "plugin/ParameterTable.h"
 #include "plugin/ProcessorTestSupport.h"
+#include "support/FailingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 using namespace rozTest;
 
@@ -283,29 +285,43 @@ void expectPlaysAgain (RozAudioProcessor& processor, unsigned firstSeed, const s
 }
 } // namespace
 
-TEST (ProcessorBlocks, NonFiniteInputGivesSilenceAndTheEngineRecovers)
+// A non-finite input sample keeps its piece from the engine, which goes on as if the piece had
+// not been. A finite one far beyond full scale goes through and comes out far beyond it (1e30 gave
+// up to 4.5e31, and 8.9e25 0.1 s later): an output sample above 1e4 silences its piece and
+// restarts the engine, which goes on as a new one.
+TEST (ProcessorBlocks, BadInputGivesASilentPieceAndTheEngineRecovers)
 {
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    const struct
+    {
+        float bad;
+        bool restarts;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), false},
+                 {std::numeric_limits<float>::infinity(), false},
+                 {1e30f, true},
+                 {std::numeric_limits<float>::max(), true}};
+
+    for (const auto& c : cases)
     {
         auto hit = makeProcessor (1, 2);
         auto clean = makeProcessor (1, 2);
+        auto fresh = makeProcessor (1, 2);
 
         const auto first = noise (512, 6);
         const auto later = noise (512, 7);
         auto broken = noise (512, 8);
-        broken[100] = bad;
+        broken[100] = c.bad;
 
         runMono (*hit, first);
         runMono (*clean, first);
 
         const auto silent = runMono (*hit, broken);
 
-        for (int c = 0; c < 2; ++c)
+        for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < 512; ++j)
-                ASSERT_EQ (silent.getSample (c, j), 0.0f) << bad;
+                ASSERT_EQ (silent.getSample (ch, j), 0.0f) << c.bad;
 
-        // The engine never saw the bad block: it goes on as if that block had not been.
-        EXPECT_EQ (channel (runMono (*hit, later), 0), channel (runMono (*clean, later), 0)) << bad;
+        auto& reference = c.restarts ? *fresh : *clean;
+        EXPECT_EQ (channel (runMono (*hit, later), 0), channel (runMono (reference, later), 0)) << c.bad;
     }
 }
 
@@ -358,19 +374,46 @@ TEST (ProcessorBlocks, ACircuitStateGoneNonFiniteGivesASilentPieceAndAFreshEngin
     for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
     {
         auto processor = makeProcessor (1, 2);
+        const std::pair<int, float> knobs[] = {{ParameterIndex::drive, 0.8f},
+                                               {ParameterIndex::bass, 0.3f},
+                                               {ParameterIndex::blend, 0.4f},
+                                               {ParameterIndex::output, 0.7f}};
+        for (const auto& knob : knobs)
+            setFromHost (*processor, knob.first, knob.second);
         runMono (*processor, noise (512, 3));
 
         auto& circuit = const_cast<CircuitChannel&> (processor->getCircuit (0));
         circuit.toneStack.filter.s1 = bad;
 
-        const auto silent = runMono (*processor, noise (512, 4));
+        // The restart happens on the audio thread, inside the block: it allocates nothing.
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.copyFrom (0, 0, noise (512, 4).data(), 512);
+        juce::MidiBuffer midi;
+        const long allocationsBefore = testalloc::allocationsOnThisThread;
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (testalloc::allocationsOnThisThread - allocationsBefore, 0) << bad;
+
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < 512; ++j)
-                ASSERT_EQ (silent.getSample (c, j), 0.0f) << bad;
+                ASSERT_EQ (buffer.getSample (c, j), 0.0f) << bad;
 
-        EXPECT_TRUE (std::isfinite (processor->getCircuit (0).toneStack.filter.s1));
+        // The restarted circuit is a new one with the same controls, at the same rate.
+        CircuitChannel fresh;
+        for (const auto& knob : knobs)
+            fresh.controls[parameterTable[(size_t)knob.first].change.controlRecord].setValue (
+                processor->getInternalParameter (knob.first)->getValue() / 10.0);
+        fresh.prepare (88200.0);
+        fresh.applyChangedControls();
+        const auto input = noise (4096, 5);
+        for (size_t k = 0; k < input.size(); ++k)
+        {
+            double a = input[k], b = input[k];
+            circuit.processSample (a);
+            fresh.processSample (b);
+            ASSERT_EQ (a, b) << bad << ", sample " << k;
+        }
 
-        // The next pieces play again from a clean engine.
-        expectPlaysAgain (*processor, 5, std::to_string (bad));
+        // The next pieces play again.
+        expectPlaysAgain (*processor, 6, std::to_string (bad));
     }
 }

@@ -4,9 +4,9 @@
 // (a faster form of the same arithmetic) must keep every checksum.
 //
 // The checksums are a 64-bit FNV-1a hash of the bit patterns of every output float, both
-// channels, sample by sample. They were produced by this test on the code before any speed
-// work (RelWithDebInfo, GCC, x86-64). A change that is meant to alter the sound regenerates them
-// in its own commit:
+// channels, sample by sample. They were produced by this test (RelWithDebInfo, GCC, x86-64) on
+// the code before any speed work, and again by each change meant to alter the sound, which
+// regenerates them in its own commit:
 //     ROZ_PRINT_GOLDEN=1 build/tests/plugin_tests --gtest_filter='*ProcessorGolden*'
 // prints one table row per case; paste the rows over goldenCases below.
 #include "plugin/ParameterTable.h"
@@ -37,30 +37,30 @@ struct GoldenCase
 
 // clang-format off
 constexpr GoldenCase goldenCases[] = {
-    {0, 44100.0, 1, 0x229069948fb110a9ull},
-    {0, 44100.0, 37, 0xa154aa3280dba675ull},
-    {0, 44100.0, 512, 0x4f82caa58a9754f5ull},
-    {0, 44100.0, 8193, 0x40fed199a3561a01ull},
-    {0, 48000.0, 1, 0xb1ac3c4e1e5988b5ull},
-    {0, 48000.0, 37, 0x48a6171c38977791ull},
-    {0, 48000.0, 512, 0x82edba5fda48be15ull},
-    {0, 48000.0, 8193, 0xe83b8713b6deacd5ull},
-    {0, 96000.0, 1, 0xe293f8c80f28c719ull},
-    {0, 96000.0, 37, 0x565b78df279a8fadull},
-    {0, 96000.0, 512, 0x6fc884200b3fdd59ull},
-    {0, 96000.0, 8193, 0x1043f0d73ffe1149ull},
-    {1, 44100.0, 1, 0x13f8f0df462d0d3dull},
-    {1, 44100.0, 37, 0xc3b71ef4cbd2d2bdull},
-    {1, 44100.0, 512, 0x5b697187e3d8dbb5ull},
-    {1, 44100.0, 8193, 0x7ddafccdb8c69ac9ull},
-    {1, 48000.0, 1, 0x6e009c26404a10f1ull},
-    {1, 48000.0, 37, 0xbfc285cb8d08abb5ull},
-    {1, 48000.0, 512, 0xa55bd3a37bbeb031ull},
-    {1, 48000.0, 8193, 0x72ac517c76a805f9ull},
-    {1, 96000.0, 1, 0x757d35eb460408a9ull},
-    {1, 96000.0, 37, 0xadd9eccab8b24e15ull},
-    {1, 96000.0, 512, 0x541d8ed1adcb59bdull},
-    {1, 96000.0, 8193, 0x0e2322622ad7649dull},
+    {0, 44100.0, 1, 0x5f84a962e6e62089ull},
+    {0, 44100.0, 37, 0x8b99081bf5a0d08dull},
+    {0, 44100.0, 512, 0xc88a3c548b7339cdull},
+    {0, 44100.0, 8193, 0x99ce971c7d3df085ull},
+    {0, 48000.0, 1, 0xa2fd506a5f17ffd5ull},
+    {0, 48000.0, 37, 0xfe7473f30e647851ull},
+    {0, 48000.0, 512, 0xed0c88649250cb79ull},
+    {0, 48000.0, 8193, 0xa83a308287698585ull},
+    {0, 96000.0, 1, 0xed55d0ecdb5a2931ull},
+    {0, 96000.0, 37, 0xa5c90a9e59aa8005ull},
+    {0, 96000.0, 512, 0x2133cf6186b0dce1ull},
+    {0, 96000.0, 8193, 0xca407f8e48747291ull},
+    {1, 44100.0, 1, 0x5f9e4c0bb879fd1dull},
+    {1, 44100.0, 37, 0x37701299e6a1534dull},
+    {1, 44100.0, 512, 0x5bb0f775e7a7d331ull},
+    {1, 44100.0, 8193, 0xe2bb2adfaac2ad05ull},
+    {1, 48000.0, 1, 0x7228bc01d660032dull},
+    {1, 48000.0, 37, 0x214eafe11125d7e5ull},
+    {1, 48000.0, 512, 0x3c86d8fdf392e621ull},
+    {1, 48000.0, 8193, 0x7b38c976ff4288ddull},
+    {1, 96000.0, 1, 0x86a9dfa1fae6f449ull},
+    {1, 96000.0, 37, 0x67abda4916661001ull},
+    {1, 96000.0, 512, 0x807276222afa9ce9ull},
+    {1, 96000.0, 8193, 0xa72ae14afff23c11ull},
 };
 // clang-format on
 

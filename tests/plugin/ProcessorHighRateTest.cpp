@@ -96,3 +96,49 @@ TEST (ProcessorHighRates, OutputIsFiniteAndMatchesTheReferenceToneStack)
             EXPECT_LT (10.0 * std::log10 (error / signal), -100.0) << where;
         }
 }
+
+// Loud noise (0.5, default knobs) through the whole processor at every host rate and both
+// qualities, in a fresh instance and after the host moved from 48 kHz to the rate: the settled
+// output peaks at about 0.11 everywhere, and no sample may come near 0.5, from the first sample on
+// (a tone stack that blended the old rate's design with the new one's peaked at up to 3e38).
+TEST (ProcessorHighRates, LoudNoiseStaysBoundedFromTheFirstSampleAtEveryRate)
+{
+    const double hostRates[] = {44100.0,  48000.0,  88200.0,  96000.0,  176400.0,
+                                192000.0, 352800.0, 384000.0, 705600.0, 768000.0};
+    const int blockSize = 512;
+    const double seconds = 0.5;
+
+    for (double rate : hostRates)
+        for (int quality : {0, 1})
+            for (bool after48k : {false, true})
+            {
+                const std::string where = std::to_string (rate) + " Hz, Quality " + std::to_string (quality) +
+                                          (after48k ? ", after 48 kHz" : ", fresh");
+                auto processor = makeProcessor (1, 1, after48k ? 48000.0 : rate);
+                setFromHost (*processor, ParameterIndex::quality, (float)quality);
+                unsigned seed = 1;
+
+                if (after48k)
+                {
+                    for (int block = 0; block < (int)(48000.0 * seconds) / blockSize; ++block)
+                        runMono (*processor, noise (blockSize, seed++), 1);
+                    processor->setRateAndBufferSizeDetails (rate, blockSize);
+                }
+
+                float peak = 0.0f;
+                int peakBlock = -1;
+                for (int block = 0; block < (int)(rate * seconds) / blockSize; ++block)
+                {
+                    const auto out = runMono (*processor, noise (blockSize, seed++), 1);
+                    for (int j = 0; j < blockSize; ++j)
+                        if (!(std::abs (out.getSample (0, j)) <= peak))
+                        {
+                            peak = std::abs (out.getSample (0, j));
+                            peakBlock = block;
+                        }
+                }
+
+                EXPECT_LT (peak, 0.5f) << where << ": peak in block " << peakBlock;
+                EXPECT_GT (peak, 0.05f) << where; // the noise came through
+            }
+}

@@ -12,6 +12,7 @@
 namespace testalloc
 {
 thread_local std::atomic<long> allocationsBeforeFailure{-1};
+thread_local long allocationsOnThisThread = 0;
 std::atomic<long> liveAllocations{0};
 } // namespace testalloc
 
@@ -44,6 +45,7 @@ void* allocate (std::size_t n)
     auto* header = static_cast<BlockHeader*> (std::malloc (sizeof (BlockHeader) + n));
     if (header == nullptr)
         return nullptr;
+    ++testalloc::allocationsOnThisThread;
     const char* counting = countingThread.load();
     header->counted = counting == nullptr || counting == &threadMarker;
     if (header->counted)

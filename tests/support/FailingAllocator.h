@@ -11,6 +11,9 @@
 // it is plain malloc/free. The arming is the calling thread's own: another thread's allocations
 // (a framework thread that runs meanwhile) never fail.
 //
+// allocationsOnThisThread counts the blocks that the calling thread has obtained so far, freed or
+// not: the difference across some work is the number of allocations that work made.
+//
 // liveAllocations counts the blocks currently held, whichever thread frees them: each block
 // remembers whether it was counted when it was made. Normally every thread's blocks count; inside
 // a CountOnlyThisThread scope only the blocks that the scope's thread makes do, so a leak check of
@@ -18,6 +21,7 @@
 namespace testalloc
 {
 extern thread_local std::atomic<long> allocationsBeforeFailure;
+extern thread_local long allocationsOnThisThread;
 extern std::atomic<long> liveAllocations;
 
 class CountOnlyThisThread

@@ -11,7 +11,8 @@ namespace rozTest
 // yardstick for the engine's realisation: the engine's analog coefficients N(s) and D(s), the
 // bilinear transform s = (2/T)(1 - z^-1)/(1 + z^-1) to powers of z^-1, the glide of those
 // un-normalised coefficients by 0.001 of the remaining distance per sample with its stop test on
-// a3 and b3, and a sixth-order transposed direct form II. At 3.072 MHz the denominator at DC is
+// a3 and b3 (a new rate instead starts at its design, with cleared states), and a sixth-order
+// transposed direct form II. At 3.072 MHz the denominator at DC is
 // about 1e-18 of its coefficients, still some 16 decimal digits above this format's rounding.
 struct ToneStackReference
 {
@@ -22,9 +23,12 @@ struct ToneStackReference
     Wide a[7] = {}, b[7] = {};
     Wide state[6] = {};
     bool gliding = false;
+    double rate = 0.0; // of the targets
 
-    // New targets from the stack's bass, treble and sampleRate (after its computeCoefficients);
-    // like the engine, the glide carries on from the present coefficients.
+    // New targets from the stack's bass, treble and sampleRate (after its computeCoefficients).
+    // At the rate of the previous targets the glide carries on from the present coefficients; at a
+    // new rate the filter starts at the new design from cleared states, unless no glide step has
+    // run yet (the glide from zero runs the target ratios from its first step).
     void retarget (const ToneStack& stack)
     {
         // c(j, k): coefficient of z^-j in (1 - z^-1)^k (1 + z^-1)^(6-k), indexed [k][j].
@@ -52,7 +56,18 @@ struct ToneStackReference
             targets[j] = aj;
             targets[7 + j] = bj;
         }
-        gliding = true;
+
+        const bool newRate = stack.sampleRate != rate && current[0] != 0;
+        rate = stack.sampleRate;
+        gliding = !newRate;
+        if (newRate)
+        {
+            for (int i = 0; i < 14; ++i)
+                current[i] = targets[i];
+            normalise();
+            for (auto& s : state)
+                s = 0;
+        }
     }
 
     void glide()
@@ -68,6 +83,11 @@ struct ToneStackReference
         }
         for (int i = 0; i < 14; ++i)
             current[i] = (targets[i] - current[i]) * Wide (0.001) + current[i];
+        normalise();
+    }
+
+    void normalise()
+    {
         for (int k = 0; k < 7; ++k)
         {
             a[k] = current[k] / current[0];
