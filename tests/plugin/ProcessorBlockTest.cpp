@@ -327,8 +327,8 @@ TEST (ProcessorBlocks, BadInputGivesASilentPieceAndTheEngineRecovers)
 
 TEST (ProcessorBlocks, NoOutputSampleIsEverNonFiniteAndTheEnginePlaysAgain)
 {
-    // Host rates at which the circuit's tone stack has been seen to diverge, each followed by a
-    // normal rate again.
+    // The highest host rates at both qualities, where a tone stack gliding across rates once
+    // diverged, each followed by a normal rate again.
     const struct
     {
         double rate;
