@@ -111,9 +111,32 @@ VstIntPtr setSpeakerArrangement (AEffect* effect, AEffectDispatcherProc forward,
                     outputArrangement.get(), opt);
 }
 
+// The queries that JUCE answers by writing through the host's pointers without looking at them
+// (the speaker arrangement through both the value and the pointer).
+bool lacksAnswerPointer (int opcode, VstIntPtr value, const void* ptr)
+{
+    switch (opcode)
+    {
+        case effEditGetRect:
+        case effGetChunk:
+        case effGetInputProperties:
+        case effGetOutputProperties:
+            return ptr == nullptr;
+
+        case effGetSpeakerArrangement:
+            return ptr == nullptr || value == 0;
+
+        default:
+            return false;
+    }
+}
+
 VstIntPtr identityDispatcher (AEffect* effect, int opcode, int index, VstIntPtr value, void* const ptr,
                               float opt)
 {
+    if (lacksAnswerPointer (opcode, value, ptr))
+        return 0;
+
     const auto forward = juceDispatcher.load();
     bool handled = false;
     const auto answer = rozVst::dispatchHostCall (effect, forward, opcode, index, value, ptr, opt, handled);

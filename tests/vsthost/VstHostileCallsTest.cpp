@@ -1,7 +1,8 @@
 // What a careless or hostile host does to the plug-in through the VST 2.4 interface: chunks that
 // defeat the framework's XML parser, the plug-in's own chunk handed back, missing or shared output
 // buffers, processing while suspended, the set-bypass request, values outside 0..1 and their
-// echoes, values from text, automation without pause, and the host thread's floating-point mode.
+// echoes, values from text, automation without pause, the host thread's floating-point mode, and
+// a table of call patterns that real hosts make, each with what the host must find afterwards.
 
 #include "VstPlugin.h"
 #include "VstTestArguments.h"
@@ -372,6 +373,78 @@ TEST_F (VstHostileCalls, AutomationWithoutPauseLetsTheAudioThreadGoOn)
     vsthost::hostState().recordAutomation = true;
     EXPECT_GE (blocksDoneWhenTheFloodEnded, blocksToReach);
 }
+
+namespace
+{
+// One call pattern of a host, made on a fresh effect (opened, not yet resumed), and the checks of
+// what the host finds afterwards.
+struct CallPattern
+{
+    const char* name; // a test name: letters and digits only
+    void (*run) (const vsthost::Module& module, const vsthost::Effect& effect);
+};
+
+// The queries whose answer the plug-in writes through the host's pointer, each given none.
+void nullPointerQueries (const vsthost::Module&, const vsthost::Effect& effect)
+{
+    for (const int opcode : {effEditGetRect, effGetChunk, effGetInputProperties, effGetOutputProperties})
+        for (const int index : {0, 1})
+            EXPECT_EQ (effect.dispatch (opcode, index, 0, nullptr), 0)
+                << "opcode " << opcode << ", index " << index;
+
+    // The speaker arrangement is written through both the value and the pointer.
+    VstSpeakerArrangement* arrangement = nullptr;
+    EXPECT_EQ (effect.dispatch (effGetSpeakerArrangement, 0, 0, &arrangement), 0);
+    EXPECT_EQ (effect.dispatch (effGetSpeakerArrangement, 0, (VstIntPtr)&arrangement, nullptr), 0);
+
+    // The same queries with room for the answers are answered as before.
+    VstSpeakerArrangement* output = nullptr;
+    ASSERT_EQ (effect.dispatch (effGetSpeakerArrangement, 0, (VstIntPtr)&arrangement, &output), 1);
+    EXPECT_EQ (arrangement->numChannels, 2);
+    EXPECT_EQ (output->numChannels, 2);
+
+    for (const int opcode : {effGetInputProperties, effGetOutputProperties})
+    {
+        // The SDK's record has 48 more bytes after the short label, into which JUCE writes its end.
+        struct
+        {
+            VstPinProperties pin;
+            char future[48];
+        } properties{};
+
+        EXPECT_EQ (effect.dispatch (opcode, 1, 0, &properties.pin), 1) << opcode;
+        EXPECT_STREQ (properties.pin.label, opcode == effGetInputProperties ? "Input 1" : "Output 1");
+    }
+
+    EXPECT_EQ (getChunk (effect).size(), 192u);
+}
+
+const CallPattern callPatterns[] = {
+    {"NullPointerQueries", nullPointerQueries},
+};
+
+void PrintTo (const CallPattern& pattern, std::ostream* out)
+{
+    *out << pattern.name;
+}
+
+class VstCallPattern : public ::testing::TestWithParam<CallPattern>
+{
+};
+} // namespace
+
+TEST_P (VstCallPattern, LeavesTheHostAndThePluginSound)
+{
+    vsthost::Module module (vsthost::pluginPath);
+    ASSERT_TRUE (module.isLoaded()) << module.getError();
+    vsthost::Effect effect (module);
+    ASSERT_NE (effect.get(), nullptr);
+    GetParam().run (module, effect);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostCalls, VstCallPattern, ::testing::ValuesIn (callPatterns),
+                          [] (const ::testing::TestParamInfo<CallPattern>& row)
+                          { return std::string (row.param.name); });
 
 #if defined(__SSE2__) || defined(_M_X64)
 namespace
