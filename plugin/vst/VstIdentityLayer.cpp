@@ -198,6 +198,10 @@ void fixEffectRecord (AEffect& effect)
     effect.flags &=
         ~static_cast<VstIntPtr> (effFlagsIsSynth | effFlagsCanDoubleReplacing | effFlagsNoSoundInStop);
     effect.flags |= effFlagsCanReplacing | effFlagsProgramChunks;
+
+    // Not declared, so not offered: JUCE's double path has none of this layer's guards, and with
+    // shared outputs and blocks longer than announced it writes past its stand-in channels.
+    effect.processDoubleReplacing = nullptr;
 }
 } // namespace
 

@@ -419,8 +419,16 @@ void nullPointerQueries (const vsthost::Module&, const vsthost::Effect& effect)
     EXPECT_EQ (getChunk (effect).size(), 192u);
 }
 
+// Double precision is not declared, so no double entry is offered that a host might call anyway.
+void noDoublePrecisionEntry (const vsthost::Module&, const vsthost::Effect& effect)
+{
+    EXPECT_EQ (effect->flags & effFlagsCanDoubleReplacing, 0);
+    EXPECT_EQ (effect->processDoubleReplacing, nullptr);
+}
+
 const CallPattern callPatterns[] = {
     {"NullPointerQueries", nullPointerQueries},
+    {"NoDoublePrecisionEntry", noDoublePrecisionEntry},
 };
 
 void PrintTo (const CallPattern& pattern, std::ostream* out)
