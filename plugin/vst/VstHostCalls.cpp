@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,18 @@ enum class Phase
     suspended
 };
 
+// A copy of JUCE's chunk for one host thread: it stays valid until that thread asks again, so
+// that two threads saving at once (an autosave beside the user's save) each keep their own.
+struct HandedChunk
+{
+    std::thread::id thread;
+    std::vector<unsigned char> bytes;
+};
+
+// Beyond this many host threads saving the same effect, the one that asked longest ago loses its
+// copy.
+constexpr size_t maxHandedChunks = 8;
+
 // What the layer keeps for one effect.
 struct Instance
 {
@@ -34,6 +47,12 @@ struct Instance
     // thread): one silent input, then one buffer per output, scratchLength samples each.
     std::vector<float> scratch;
     int scratchLength = 0;
+
+    // One chunk call at a time: JUCE keeps one chunk for the effect and replaces it on every get.
+    // Recursive, as a restore tells the host of each changed parameter, and it may ask again.
+    std::recursive_mutex chunkLock;
+    // The chunks handed out, one per host thread that asked, the latest last.
+    std::vector<HandedChunk> handedChunks;
 };
 
 // The instances by effect. Readers (every block, every parameter change) take no lock: nodes are
@@ -229,6 +248,56 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
     }
 }
 
+// The chunk slot of the calling thread, moved to the end of the list (made when it had none).
+HandedChunk& handedChunkOfThisThread (Instance& instance)
+{
+    auto& chunks = instance.handedChunks;
+    const auto thread = std::this_thread::get_id();
+    auto mine = std::find_if (chunks.begin(), chunks.end(),
+                              [thread] (const HandedChunk& chunk) { return chunk.thread == thread; });
+
+    if (mine != chunks.end())
+        std::rotate (mine, mine + 1, chunks.end());
+    else
+    {
+        if (chunks.size() >= maxHandedChunks)
+            chunks.erase (chunks.begin());
+
+        chunks.push_back ({thread, {}});
+    }
+
+    return chunks.back();
+}
+
+// JUCE's chunk, copied for the calling thread. `ptr` is the host's void** (never null here).
+VstIntPtr getChunk (AEffect* effect, Instance& instance, AEffectDispatcherProc forward, int index, void* ptr,
+                    float opt)
+{
+    const std::lock_guard<std::recursive_mutex> lock (instance.chunkLock);
+    void* juceChunk = nullptr;
+    const auto size = forward (effect, effGetChunk, index, 0, &juceChunk, opt);
+
+    if (juceChunk == nullptr || size <= 0)
+        return size;
+
+    auto* answer = static_cast<void**> (ptr);
+
+    try
+    {
+        const auto* bytes = static_cast<const unsigned char*> (juceChunk);
+        std::vector<unsigned char> copy (bytes, bytes + size);
+        auto& mine = handedChunkOfThisThread (instance);
+        mine.bytes.swap (copy); // this thread's previous chunk goes now
+        *answer = mine.bytes.data();
+    }
+    catch (const std::bad_alloc&)
+    {
+        *answer = juceChunk; // JUCE's own, as without this layer
+    }
+
+    return size;
+}
+
 void setParameter (AEffect* effect, VstInt32 index, float value)
 {
     if (auto* instance = registry().find (effect); instance != nullptr && instance->processor != nullptr)
@@ -297,8 +366,13 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
             instance->announcedBlockSize = (int)std::clamp<VstIntPtr> (value, 0, 1 << 24);
             return forward (effect, opcode, index, value, ptr, opt);
 
+        case effGetChunk:
+            return getChunk (effect, *instance, forward, index, ptr, opt);
+
         case effSetChunk:
         {
+            const std::lock_guard<std::recursive_mutex> lock (instance->chunkLock);
+
             // JUCE frees the chunk it handed out before it reads the host's data, and the host may
             // be handing that very chunk back: the bytes are copied first.
             if (ptr == nullptr || value <= 0 || value > 0x7fffffff)

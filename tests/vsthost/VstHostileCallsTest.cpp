@@ -426,9 +426,31 @@ void noDoublePrecisionEntry (const vsthost::Module&, const vsthost::Effect& effe
     EXPECT_EQ (effect->processDoubleReplacing, nullptr);
 }
 
+// Two host threads save the same effect at once (an autosave beside the user's save): each gets
+// the whole chunk, and it stays intact while the other thread asks for its own.
+void chunksOfTwoThreadsAtOnce (const vsthost::Module&, const vsthost::Effect& effect)
+{
+    const auto expected = getChunk (effect);
+    ASSERT_EQ (expected.size(), 192u);
+    std::atomic<int> wrong{0};
+
+    auto save = [&]
+    {
+        for (int i = 0; i < 2000; ++i)
+            if (getChunk (effect) != expected)
+                ++wrong;
+    };
+
+    std::thread autosave (save);
+    save();
+    autosave.join();
+    EXPECT_EQ (wrong.load(), 0);
+}
+
 const CallPattern callPatterns[] = {
     {"NullPointerQueries", nullPointerQueries},
     {"NoDoublePrecisionEntry", noDoublePrecisionEntry},
+    {"ChunksOfTwoThreadsAtOnce", chunksOfTwoThreadsAtOnce},
 };
 
 void PrintTo (const CallPattern& pattern, std::ostream* out)
