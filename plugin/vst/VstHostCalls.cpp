@@ -165,6 +165,16 @@ void resume (AEffect* effect, Instance& instance, AEffectDispatcherProc forward)
     instance.phase = Phase::running;
 }
 
+// JUCE's wrapper writes only the processor's outputs: after a speaker arrangement of fewer
+// outputs than the effect announces, the others would keep whatever the host's buffers held.
+// They get the processed signal, as every output does. The outputs are the host's own, all there
+// and distinct, or the layer's stand-ins.
+void copyFirstOutputToUnprocessed (float* const* outputs, int numOutputs, int numProcessed, int numSamples)
+{
+    for (int c = std::max (numProcessed, 1); c < numOutputs; ++c)
+        std::copy (outputs[0], outputs[0] + numSamples, outputs[c]);
+}
+
 // JUCE's wrapper copies each output it cannot use in place (missing, or the same buffer as an
 // earlier output) into a scratch channel sized from the announced block size, and reads a null
 // input. Such a block goes to JUCE with the layer's stand-ins instead, in pieces that fit them.
@@ -210,9 +220,13 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
         needsStandIns = needsStandIns || standInOutput[c];
     }
 
+    const int numProcessed =
+        instance->processor != nullptr ? numProcessedOutputs (*instance->processor) : numOutputs;
+
     if (!needsStandIns)
     {
         instance->juceProcessReplacing (effect, inputs, outputs, numSamples);
+        copyFirstOutputToUnprocessed (outputs, numOutputs, numProcessed, numSamples);
         return;
     }
 
@@ -240,6 +254,7 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
                 standInOutput[c] ? silentInput + (size_t)(c + 1) * (size_t)length : outputs[c] + start;
 
         instance->juceProcessReplacing (effect, pieceInputs, pieceOutputs, n);
+        copyFirstOutputToUnprocessed (pieceOutputs, numOutputs, numProcessed, n);
 
         // A buffer given for several outputs ends up holding the last of them, as with JUCE.
         for (int c = 0; c < numOutputs; ++c)

@@ -447,10 +447,42 @@ void chunksOfTwoThreadsAtOnce (const vsthost::Module&, const vsthost::Effect& ef
     EXPECT_EQ (wrong.load(), 0);
 }
 
+// After a 1 in / 1 out arrangement the effect still announces two outputs (the record cannot
+// shrink): the second carries the processed signal too, never what the host's buffer held.
+void monoArrangementWritesEveryOutput (const vsthost::Module&, const vsthost::Effect& effect)
+{
+    ASSERT_TRUE (effect.setSpeakers (1, 1));
+    ASSERT_EQ (effect->numOutputs, 2);
+    effect.startPlaying (44100.0, 512);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        SCOPED_TRACE (block);
+        auto in0 = noise (512, 30 + (unsigned)block), in1 = noise (512, 40 + (unsigned)block);
+        const auto dry = in0;
+
+        if (block % 2 == 0)
+        {
+            std::vector<float> out0 (512, 123.0f), out1 (512, 123.0f);
+            process (effect, {in0.data(), in1.data()}, {out0.data(), out1.data()}, 512);
+            EXPECT_NE (out0, dry);
+            EXPECT_EQ (out1, out0);
+        }
+        else
+        {
+            // In place: the host's output buffers are its inputs.
+            process (effect, {in0.data(), in1.data()}, {in0.data(), in1.data()}, 512);
+            EXPECT_NE (in0, dry);
+            EXPECT_EQ (in1, in0);
+        }
+    }
+}
+
 const CallPattern callPatterns[] = {
     {"NullPointerQueries", nullPointerQueries},
     {"NoDoublePrecisionEntry", noDoublePrecisionEntry},
     {"ChunksOfTwoThreadsAtOnce", chunksOfTwoThreadsAtOnce},
+    {"MonoArrangementWritesEveryOutput", monoArrangementWritesEveryOutput},
 };
 
 void PrintTo (const CallPattern& pattern, std::ostream* out)
