@@ -1,5 +1,6 @@
 #include "plugin/vst/VstHostCalls.h"
 
+#include "plugin/vst/VstJuceEntries.h"
 #include "plugin/vst/VstProcessorAccess.h"
 
 #include <algorithm>
@@ -39,7 +40,6 @@ struct Instance
 {
     Processor* processor = nullptr;
     AEffectDispatcherProc juceDispatcher = nullptr;
-    AEffectProcessProc juceProcessReplacing = nullptr;
     std::atomic<Phase> phase{Phase::neverResumed};
     int announcedBlockSize = 1024; // JUCE's own assumption until the host says
 
@@ -225,7 +225,7 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
 
     if (!needsStandIns)
     {
-        instance->juceProcessReplacing (effect, inputs, outputs, numSamples);
+        juceProcessReplacing (effect, inputs, outputs, numSamples);
         copyFirstOutputToUnprocessed (outputs, numOutputs, numProcessed, numSamples);
         return;
     }
@@ -253,7 +253,7 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
             pieceOutputs[c] =
                 standInOutput[c] ? silentInput + (size_t)(c + 1) * (size_t)length : outputs[c] + start;
 
-        instance->juceProcessReplacing (effect, pieceInputs, pieceOutputs, n);
+        juceProcessReplacing (effect, pieceInputs, pieceOutputs, n);
         copyFirstOutputToUnprocessed (pieceOutputs, numOutputs, numProcessed, n);
 
         // A buffer given for several outputs ends up holding the last of them, as with JUCE.
@@ -329,7 +329,6 @@ bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher)
         auto* instance = new Instance;
         instance->processor = processor;
         instance->juceDispatcher = juceDispatcher;
-        instance->juceProcessReplacing = effect.processReplacing;
 
         try
         {
@@ -347,9 +346,8 @@ bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher)
     }
 
     effect.processReplacing = &processReplacing;
-
-    if (processor != nullptr)
-        effect.setParameter = &setParameter;
+    effect.setParameter = processor != nullptr ? &setParameter : &juceSetParameter;
+    effect.getParameter = &juceGetParameter;
 
     return true;
 }

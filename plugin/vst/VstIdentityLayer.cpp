@@ -6,21 +6,19 @@
 #include "plugin/PluginIdentity.h"
 #include "plugin/identity/ModuleExport.h"
 #include "plugin/vst/VstHostCalls.h"
+#include "plugin/vst/VstJuceEntries.h"
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
-#include <atomic>
 #include <cstring>
+#include <type_traits>
 
 // JUCE's own VSTPluginMain, compiled under this name (see plugin/HostLayers.cmake).
 extern "C" AEffect* rozJuceVSTPluginMain (audioMasterCallback host);
 
 namespace
 {
-// JUCE's dispatcher; the same routine for every instance.
-std::atomic<AEffectDispatcherProc> juceDispatcher{nullptr};
-
 // Hosts give at most this many bytes for the effect, product and vendor strings.
 constexpr size_t maxIdentityStringBytes = 64;
 // Hosts give at most this many bytes for a parameter name.
@@ -137,7 +135,7 @@ VstIntPtr identityDispatcher (AEffect* effect, int opcode, int index, VstIntPtr 
     if (lacksAnswerPointer (opcode, value, ptr))
         return 0;
 
-    const auto forward = juceDispatcher.load();
+    const AEffectDispatcherProc forward = &rozVst::juceDispatcher;
     bool handled = false;
     const auto answer = rozVst::dispatchHostCall (effect, forward, opcode, index, value, ptr, opt, handled);
 
@@ -188,6 +186,10 @@ VstIntPtr identityDispatcher (AEffect* effect, int opcode, int index, VstIntPtr 
     }
 }
 
+// The host calls it through the record's type, so it has exactly that type.
+static_assert (std::is_same_v<decltype (&identityDispatcher), AEffectDispatcherProc>);
+static_assert (std::is_same_v<decltype (&rozVst::juceDispatcher), AEffectDispatcherProc>);
+
 void fixEffectRecord (AEffect& effect)
 {
     effect.uniqueID = static_cast<VstInt32> (RozIdentity::productCode);
@@ -213,11 +215,11 @@ ROZ_MODULE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
     if (effect == nullptr)
         return nullptr;
 
-    juceDispatcher.store (effect->dispatcher);
+    rozVst::keepJuceEntries (*effect);
 
-    if (!rozVst::adoptEffect (*effect, effect->dispatcher))
+    if (!rozVst::adoptEffect (*effect, &rozVst::juceDispatcher))
     {
-        effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        rozVst::juceDispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
         return nullptr;
     }
 

@@ -17,7 +17,17 @@ HostState& hostState()
     return state;
 }
 
-VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float opt)
+// JUCE's wrapper calls the host through its own names for the interface's types (the header read
+// inside namespace Vst2), which clang's -fsanitize=function takes for another function type: the
+// host's side is left unchecked, as a real host is, so that the check covers the plug-in's calls.
+#if defined(__clang__)
+#define ROZ_UNCHECKED_FUNCTION_TYPE __attribute__ ((no_sanitize ("function")))
+#else
+#define ROZ_UNCHECKED_FUNCTION_TYPE
+#endif
+
+ROZ_UNCHECKED_FUNCTION_TYPE VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*,
+                                                    float opt)
 {
     auto& state = hostState();
 
