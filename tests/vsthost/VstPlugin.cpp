@@ -55,7 +55,7 @@ ROZ_UNCHECKED_FUNCTION_TYPE VstIntPtr hostCallback (AEffect*, int opcode, int in
 
 // The platform's module loader: LoadLibrary on Windows, dlopen elsewhere.
 #if defined(_WIN32)
-Module::Module (const std::string& path)
+Module::Module (const std::string& path, Binding)
 {
     handle = reinterpret_cast<void*> (LoadLibraryA (path.c_str()));
 
@@ -75,9 +75,10 @@ void* Module::symbol (const char* name) const
                              : nullptr;
 }
 #else
-Module::Module (const std::string& path)
+Module::Module (const std::string& path, Binding binding)
 {
-    handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle =
+        dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL | (binding == Binding::moduleFirst ? RTLD_DEEPBIND : 0));
 
     if (handle == nullptr)
         error = dlerror();
