@@ -32,6 +32,7 @@ function(roz_add_host_layers plugin_target)
     set(_layer
         ${ROZ_HOST_LAYERS_DIR}/vst/VstHostCalls.cpp
         ${ROZ_HOST_LAYERS_DIR}/vst/VstIdentityLayer.cpp
+        ${ROZ_HOST_LAYERS_DIR}/vst/VstJuceEntries.cpp
         ${ROZ_HOST_LAYERS_DIR}/vst/VstProcessorAccess.cpp)
     target_sources(${vst_target} PRIVATE ${_layer})
     # The FST headers carry #warning notes about their own reverse engineering.
@@ -64,6 +65,12 @@ function(roz_add_host_layers plugin_target)
         set(_exports ${ROZ_HOST_LAYERS_DIR}/vst/exports.map)
         target_link_options(${vst_target} PRIVATE "-Wl,--version-script=${_exports}")
         set_property(TARGET ${vst_target} APPEND PROPERTY LINK_DEPENDS ${_exports})
+
+        if(ROZ_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            # clang puts the sanitizer runtimes into executables only: the module takes them from
+            # the sanitized program that loads it, in spite of JUCE's --no-undefined.
+            target_link_options(${vst_target} PRIVATE -Wl,-z,undefs)
+        endif()
     endif()
 endfunction()
 

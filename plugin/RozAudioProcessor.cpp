@@ -1,5 +1,6 @@
 #include "plugin/RozAudioProcessor.h"
 
+#include "plugin/DebuggerOutput.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/SavedState.h"
@@ -428,5 +429,5 @@ void RozAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (const auto& value = (*restored)[(size_t)attribute.parameterIndex])
             parameters[(size_t)attribute.parameterIndex]->setValueNormalized (*value, nullptr);
 
-    juce::Logger::outputDebugString ("Settings loaded");
+    RozDebugger::write ("Settings loaded");
 }

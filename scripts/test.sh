@@ -13,14 +13,17 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" ${ROZ_CTEST_
 
 # The saved-state fuzz target (libFuzzer) in a clang build of its own, with AddressSanitizer and
 # UndefinedBehaviorSanitizer: its seed inputs, then a minute of fuzzing, each input with a time-out
-# that turns a hang into a failure. ROZ_FUZZ=0 skips it.
+# that turns a hang into a failure. The same build runs our VST host's checks, the one run in which
+# clang's check of function types (GCC has none) sees every call between host, layer and JUCE.
+# ROZ_FUZZ=0 skips it.
 if [ -z "$sanitize" ] && [ "${ROZ_FUZZ:-1}" = "1" ]; then
     fuzz_build="${ROZ_FUZZ_BUILD_DIR:-$here/build-fuzz}"
     CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DROZ_SANITIZE=address,undefined,fuzzer-no-link -DROZ_FUZZ=ON -DROZ_BUILD_BENCHMARKS=OFF \
         ${ROZ_FUZZ_CMAKE_ARGS:-}
-    cmake --build "$fuzz_build" --parallel "$(nproc)" --target state_fuzzer
-    ctest --test-dir "$fuzz_build" --output-on-failure -R '^state_fuzzer$'
+    cmake --build "$fuzz_build" --parallel "$(nproc)" \
+        --target state_fuzzer RozBassOverdrive_VST vst_host_test vst_reference_render
+    ctest --test-dir "$fuzz_build" --output-on-failure -R '^(state_fuzzer|vst_reference_render|vst_host)$'
 fi
 
 # The Windows x64 DLL from the same sources, tested under wine against this build's reference

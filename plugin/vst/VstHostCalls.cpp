@@ -1,5 +1,6 @@
 #include "plugin/vst/VstHostCalls.h"
 
+#include "plugin/vst/VstJuceEntries.h"
 #include "plugin/vst/VstProcessorAccess.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,12 +23,23 @@ enum class Phase
     suspended
 };
 
+// A copy of JUCE's chunk for one host thread: it stays valid until that thread asks again, so
+// that two threads saving at once (an autosave beside the user's save) each keep their own.
+struct HandedChunk
+{
+    std::thread::id thread;
+    std::vector<unsigned char> bytes;
+};
+
+// Beyond this many host threads saving the same effect, the one that asked longest ago loses its
+// copy.
+constexpr size_t maxHandedChunks = 8;
+
 // What the layer keeps for one effect.
 struct Instance
 {
     Processor* processor = nullptr;
     AEffectDispatcherProc juceDispatcher = nullptr;
-    AEffectProcessProc juceProcessReplacing = nullptr;
     std::atomic<Phase> phase{Phase::neverResumed};
     int announcedBlockSize = 1024; // JUCE's own assumption until the host says
 
@@ -34,6 +47,12 @@ struct Instance
     // thread): one silent input, then one buffer per output, scratchLength samples each.
     std::vector<float> scratch;
     int scratchLength = 0;
+
+    // One chunk call at a time: JUCE keeps one chunk for the effect and replaces it on every get.
+    // Recursive, as a restore tells the host of each changed parameter, and it may ask again.
+    std::recursive_mutex chunkLock;
+    // The chunks handed out, one per host thread that asked, the latest last.
+    std::vector<HandedChunk> handedChunks;
 };
 
 // The instances by effect. Readers (every block, every parameter change) take no lock: nodes are
@@ -146,6 +165,16 @@ void resume (AEffect* effect, Instance& instance, AEffectDispatcherProc forward)
     instance.phase = Phase::running;
 }
 
+// JUCE's wrapper writes only the processor's outputs: after a speaker arrangement of fewer
+// outputs than the effect announces, the others would keep whatever the host's buffers held.
+// They get the processed signal, as every output does. The outputs are the host's own, all there
+// and distinct, or the layer's stand-ins.
+void copyFirstOutputToUnprocessed (float* const* outputs, int numOutputs, int numProcessed, int numSamples)
+{
+    for (int c = std::max (numProcessed, 1); c < numOutputs; ++c)
+        std::copy (outputs[0], outputs[0] + numSamples, outputs[c]);
+}
+
 // JUCE's wrapper copies each output it cannot use in place (missing, or the same buffer as an
 // earlier output) into a scratch channel sized from the announced block size, and reads a null
 // input. Such a block goes to JUCE with the layer's stand-ins instead, in pieces that fit them.
@@ -191,9 +220,13 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
         needsStandIns = needsStandIns || standInOutput[c];
     }
 
+    const int numProcessed =
+        instance->processor != nullptr ? numProcessedOutputs (*instance->processor) : numOutputs;
+
     if (!needsStandIns)
     {
-        instance->juceProcessReplacing (effect, inputs, outputs, numSamples);
+        juceProcessReplacing (effect, inputs, outputs, numSamples);
+        copyFirstOutputToUnprocessed (outputs, numOutputs, numProcessed, numSamples);
         return;
     }
 
@@ -220,13 +253,64 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
             pieceOutputs[c] =
                 standInOutput[c] ? silentInput + (size_t)(c + 1) * (size_t)length : outputs[c] + start;
 
-        instance->juceProcessReplacing (effect, pieceInputs, pieceOutputs, n);
+        juceProcessReplacing (effect, pieceInputs, pieceOutputs, n);
+        copyFirstOutputToUnprocessed (pieceOutputs, numOutputs, numProcessed, n);
 
         // A buffer given for several outputs ends up holding the last of them, as with JUCE.
         for (int c = 0; c < numOutputs; ++c)
             if (standInOutput[c] && outputs[c] != nullptr)
                 std::copy (pieceOutputs[c], pieceOutputs[c] + n, outputs[c] + start);
     }
+}
+
+// The chunk slot of the calling thread, moved to the end of the list (made when it had none).
+HandedChunk& handedChunkOfThisThread (Instance& instance)
+{
+    auto& chunks = instance.handedChunks;
+    const auto thread = std::this_thread::get_id();
+    auto mine = std::find_if (chunks.begin(), chunks.end(),
+                              [thread] (const HandedChunk& chunk) { return chunk.thread == thread; });
+
+    if (mine != chunks.end())
+        std::rotate (mine, mine + 1, chunks.end());
+    else
+    {
+        if (chunks.size() >= maxHandedChunks)
+            chunks.erase (chunks.begin());
+
+        chunks.push_back ({thread, {}});
+    }
+
+    return chunks.back();
+}
+
+// JUCE's chunk, copied for the calling thread. `ptr` is the host's void** (never null here).
+VstIntPtr getChunk (AEffect* effect, Instance& instance, AEffectDispatcherProc forward, int index, void* ptr,
+                    float opt)
+{
+    const std::lock_guard<std::recursive_mutex> lock (instance.chunkLock);
+    void* juceChunk = nullptr;
+    const auto size = forward (effect, effGetChunk, index, 0, &juceChunk, opt);
+
+    if (juceChunk == nullptr || size <= 0)
+        return size;
+
+    auto* answer = static_cast<void**> (ptr);
+
+    try
+    {
+        const auto* bytes = static_cast<const unsigned char*> (juceChunk);
+        std::vector<unsigned char> copy (bytes, bytes + size);
+        auto& mine = handedChunkOfThisThread (instance);
+        mine.bytes.swap (copy); // this thread's previous chunk goes now
+        *answer = mine.bytes.data();
+    }
+    catch (const std::bad_alloc&)
+    {
+        *answer = juceChunk; // JUCE's own, as without this layer
+    }
+
+    return size;
 }
 
 void setParameter (AEffect* effect, VstInt32 index, float value)
@@ -245,7 +329,6 @@ bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher)
         auto* instance = new Instance;
         instance->processor = processor;
         instance->juceDispatcher = juceDispatcher;
-        instance->juceProcessReplacing = effect.processReplacing;
 
         try
         {
@@ -263,9 +346,8 @@ bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher)
     }
 
     effect.processReplacing = &processReplacing;
-
-    if (processor != nullptr)
-        effect.setParameter = &setParameter;
+    effect.setParameter = processor != nullptr ? &setParameter : &juceSetParameter;
+    effect.getParameter = &juceGetParameter;
 
     return true;
 }
@@ -297,8 +379,13 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
             instance->announcedBlockSize = (int)std::clamp<VstIntPtr> (value, 0, 1 << 24);
             return forward (effect, opcode, index, value, ptr, opt);
 
+        case effGetChunk:
+            return getChunk (effect, *instance, forward, index, ptr, opt);
+
         case effSetChunk:
         {
+            const std::lock_guard<std::recursive_mutex> lock (instance->chunkLock);
+
             // JUCE frees the chunk it handed out before it reads the host's data, and the host may
             // be handing that very chunk back: the bytes are copied first.
             if (ptr == nullptr || value <= 0 || value > 0x7fffffff)

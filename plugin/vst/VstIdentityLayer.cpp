@@ -6,21 +6,19 @@
 #include "plugin/PluginIdentity.h"
 #include "plugin/identity/ModuleExport.h"
 #include "plugin/vst/VstHostCalls.h"
+#include "plugin/vst/VstJuceEntries.h"
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
-#include <atomic>
 #include <cstring>
+#include <type_traits>
 
 // JUCE's own VSTPluginMain, compiled under this name (see plugin/HostLayers.cmake).
 extern "C" AEffect* rozJuceVSTPluginMain (audioMasterCallback host);
 
 namespace
 {
-// JUCE's dispatcher; the same routine for every instance.
-std::atomic<AEffectDispatcherProc> juceDispatcher{nullptr};
-
 // Hosts give at most this many bytes for the effect, product and vendor strings.
 constexpr size_t maxIdentityStringBytes = 64;
 // Hosts give at most this many bytes for a parameter name.
@@ -111,10 +109,33 @@ VstIntPtr setSpeakerArrangement (AEffect* effect, AEffectDispatcherProc forward,
                     outputArrangement.get(), opt);
 }
 
+// The queries that JUCE answers by writing through the host's pointers without looking at them
+// (the speaker arrangement through both the value and the pointer).
+bool lacksAnswerPointer (int opcode, VstIntPtr value, const void* ptr)
+{
+    switch (opcode)
+    {
+        case effEditGetRect:
+        case effGetChunk:
+        case effGetInputProperties:
+        case effGetOutputProperties:
+            return ptr == nullptr;
+
+        case effGetSpeakerArrangement:
+            return ptr == nullptr || value == 0;
+
+        default:
+            return false;
+    }
+}
+
 VstIntPtr identityDispatcher (AEffect* effect, int opcode, int index, VstIntPtr value, void* const ptr,
                               float opt)
 {
-    const auto forward = juceDispatcher.load();
+    if (lacksAnswerPointer (opcode, value, ptr))
+        return 0;
+
+    const AEffectDispatcherProc forward = &rozVst::juceDispatcher;
     bool handled = false;
     const auto answer = rozVst::dispatchHostCall (effect, forward, opcode, index, value, ptr, opt, handled);
 
@@ -165,6 +186,10 @@ VstIntPtr identityDispatcher (AEffect* effect, int opcode, int index, VstIntPtr 
     }
 }
 
+// The host calls it through the record's type, so it has exactly that type.
+static_assert (std::is_same_v<decltype (&identityDispatcher), AEffectDispatcherProc>);
+static_assert (std::is_same_v<decltype (&rozVst::juceDispatcher), AEffectDispatcherProc>);
+
 void fixEffectRecord (AEffect& effect)
 {
     effect.uniqueID = static_cast<VstInt32> (RozIdentity::productCode);
@@ -175,6 +200,10 @@ void fixEffectRecord (AEffect& effect)
     effect.flags &=
         ~static_cast<VstIntPtr> (effFlagsIsSynth | effFlagsCanDoubleReplacing | effFlagsNoSoundInStop);
     effect.flags |= effFlagsCanReplacing | effFlagsProgramChunks;
+
+    // Not declared, so not offered: JUCE's double path has none of this layer's guards, and with
+    // shared outputs and blocks longer than announced it writes past its stand-in channels.
+    effect.processDoubleReplacing = nullptr;
 }
 } // namespace
 
@@ -186,11 +215,11 @@ ROZ_MODULE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
     if (effect == nullptr)
         return nullptr;
 
-    juceDispatcher.store (effect->dispatcher);
+    rozVst::keepJuceEntries (*effect);
 
-    if (!rozVst::adoptEffect (*effect, effect->dispatcher))
+    if (!rozVst::adoptEffect (*effect, &rozVst::juceDispatcher))
     {
-        effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        rozVst::juceDispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
         return nullptr;
     }
 

@@ -23,4 +23,9 @@ void setBypassFromHost (Processor& processor, bool bypass)
 {
     setParameterFromHost (processor, ParameterIndex::bypass, bypass ? 1.0f : 0.0f);
 }
+
+int numProcessedOutputs (const Processor& handle) noexcept
+{
+    return reinterpret_cast<const RozAudioProcessor&> (handle).getTotalNumOutputChannels();
+}
 } // namespace rozVst

@@ -16,4 +16,7 @@ void setParameterFromHost (Processor& processor, int index, float value);
 
 // The host's bypass switches the Bypass parameter.
 void setBypassFromHost (Processor& processor, bool bypass);
+
+// The output channels of the processor's layout, the ones JUCE's wrapper has it write.
+int numProcessedOutputs (const Processor& processor) noexcept;
 } // namespace rozVst

@@ -1,3 +1,4 @@
+#include "plugin/DebuggerOutput.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/ProcessorTestSupport.h"
 
@@ -27,12 +28,22 @@ juce::MemoryBlock settingsBlob (const std::string& attributes)
                    "/></VIZERADI>");
 }
 
-// Restores the blob and returns what the debugger output shows meanwhile.
+std::string debuggerOutput;
+
+// Restores the blob and returns what the debugger output shows meanwhile, one line a message.
+// The standard streams get nothing: a host may have left the plug-in's std::cerr unconstructed.
 std::string restore (RozAudioProcessor& processor, const juce::MemoryBlock& blob)
 {
+    debuggerOutput.clear();
+    RozDebugger::setListener ([] (const juce::String& message)
+                              { debuggerOutput += message.toStdString() + "\n"; });
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     processor.setStateInformation (blob.getData(), (int)blob.getSize());
-    return testing::internal::GetCapturedStderr();
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
+    RozDebugger::setListener (nullptr);
+    return debuggerOutput;
 }
 
 double valueOf (RozAudioProcessor& processor, int index)

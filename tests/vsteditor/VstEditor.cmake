@@ -21,6 +21,21 @@ if(TARGET RozBassOverdrive_VST)
         add_test(NAME vst_editor_open
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:vst_editor_open_test>)
         set_tests_properties(vst_editor_open PROPERTIES LABELS vst_editor TIMEOUT 120)
+
+        # The plug-in's whole life in a host that loads it with RTLD_DEEPBIND (as Audacity does).
+        # The sanitizers' runtimes refuse such a load, so their builds leave it out.
+        if(NOT ROZ_SANITIZE)
+            add_executable(vst_deep_bind_test ${CMAKE_CURRENT_LIST_DIR}/VstDeepBindTest.cpp
+                                              ${CMAKE_CURRENT_LIST_DIR}/../vsthost/VstTestMain.cpp)
+            target_include_directories(vst_deep_bind_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+            target_link_libraries(vst_deep_bind_test PRIVATE roz_vst_host X11::X11 GTest::gtest roz_warnings)
+            add_dependencies(vst_deep_bind_test RozBassOverdrive_VST)
+
+            add_test(NAME vst_deep_bind
+                     COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:vst_deep_bind_test>
+                             $<TARGET_FILE:RozBassOverdrive_VST>)
+            set_tests_properties(vst_deep_bind PROPERTIES LABELS vst_editor TIMEOUT 120)
+        endif()
     else()
         message(WARNING "vst_editor_open left out: it needs Xvfb, twm, ImageMagick's import and Xlib")
     endif()

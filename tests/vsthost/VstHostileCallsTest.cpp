@@ -1,7 +1,8 @@
 // What a careless or hostile host does to the plug-in through the VST 2.4 interface: chunks that
 // defeat the framework's XML parser, the plug-in's own chunk handed back, missing or shared output
 // buffers, processing while suspended, the set-bypass request, values outside 0..1 and their
-// echoes, values from text, automation without pause, and the host thread's floating-point mode.
+// echoes, values from text, automation without pause, the host thread's floating-point mode, and
+// a table of call patterns that real hosts make, each with what the host must find afterwards.
 
 #include "VstPlugin.h"
 #include "VstTestArguments.h"
@@ -372,6 +373,140 @@ TEST_F (VstHostileCalls, AutomationWithoutPauseLetsTheAudioThreadGoOn)
     vsthost::hostState().recordAutomation = true;
     EXPECT_GE (blocksDoneWhenTheFloodEnded, blocksToReach);
 }
+
+namespace
+{
+// One call pattern of a host, made on a fresh effect (opened, not yet resumed), and the checks of
+// what the host finds afterwards.
+struct CallPattern
+{
+    const char* name; // a test name: letters and digits only
+    void (*run) (const vsthost::Module& module, const vsthost::Effect& effect);
+};
+
+// The queries whose answer the plug-in writes through the host's pointer, each given none.
+void nullPointerQueries (const vsthost::Module&, const vsthost::Effect& effect)
+{
+    for (const int opcode : {effEditGetRect, effGetChunk, effGetInputProperties, effGetOutputProperties})
+        for (const int index : {0, 1})
+            EXPECT_EQ (effect.dispatch (opcode, index, 0, nullptr), 0)
+                << "opcode " << opcode << ", index " << index;
+
+    // The speaker arrangement is written through both the value and the pointer.
+    VstSpeakerArrangement* arrangement = nullptr;
+    EXPECT_EQ (effect.dispatch (effGetSpeakerArrangement, 0, 0, &arrangement), 0);
+    EXPECT_EQ (effect.dispatch (effGetSpeakerArrangement, 0, (VstIntPtr)&arrangement, nullptr), 0);
+
+    // The same queries with room for the answers are answered as before.
+    VstSpeakerArrangement* output = nullptr;
+    ASSERT_EQ (effect.dispatch (effGetSpeakerArrangement, 0, (VstIntPtr)&arrangement, &output), 1);
+    EXPECT_EQ (arrangement->numChannels, 2);
+    EXPECT_EQ (output->numChannels, 2);
+
+    for (const int opcode : {effGetInputProperties, effGetOutputProperties})
+    {
+        // The SDK's record has 48 more bytes after the short label, into which JUCE writes its end.
+        struct
+        {
+            VstPinProperties pin;
+            char future[48];
+        } properties{};
+
+        EXPECT_EQ (effect.dispatch (opcode, 1, 0, &properties.pin), 1) << opcode;
+        EXPECT_STREQ (properties.pin.label, opcode == effGetInputProperties ? "Input 1" : "Output 1");
+    }
+
+    EXPECT_EQ (getChunk (effect).size(), 192u);
+}
+
+// Double precision is not declared, so no double entry is offered that a host might call anyway.
+void noDoublePrecisionEntry (const vsthost::Module&, const vsthost::Effect& effect)
+{
+    EXPECT_EQ (effect->flags & effFlagsCanDoubleReplacing, 0);
+    EXPECT_EQ (effect->processDoubleReplacing, nullptr);
+}
+
+// Two host threads save the same effect at once (an autosave beside the user's save): each gets
+// the whole chunk, and it stays intact while the other thread asks for its own.
+void chunksOfTwoThreadsAtOnce (const vsthost::Module&, const vsthost::Effect& effect)
+{
+    const auto expected = getChunk (effect);
+    ASSERT_EQ (expected.size(), 192u);
+    std::atomic<int> wrong{0};
+
+    auto save = [&]
+    {
+        for (int i = 0; i < 2000; ++i)
+            if (getChunk (effect) != expected)
+                ++wrong;
+    };
+
+    std::thread autosave (save);
+    save();
+    autosave.join();
+    EXPECT_EQ (wrong.load(), 0);
+}
+
+// After a 1 in / 1 out arrangement the effect still announces two outputs (the record cannot
+// shrink): the second carries the processed signal too, never what the host's buffer held.
+void monoArrangementWritesEveryOutput (const vsthost::Module&, const vsthost::Effect& effect)
+{
+    ASSERT_TRUE (effect.setSpeakers (1, 1));
+    ASSERT_EQ (effect->numOutputs, 2);
+    effect.startPlaying (44100.0, 512);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        SCOPED_TRACE (block);
+        auto in0 = noise (512, 30 + (unsigned)block), in1 = noise (512, 40 + (unsigned)block);
+        const auto dry = in0;
+
+        if (block % 2 == 0)
+        {
+            std::vector<float> out0 (512, 123.0f), out1 (512, 123.0f);
+            process (effect, {in0.data(), in1.data()}, {out0.data(), out1.data()}, 512);
+            EXPECT_NE (out0, dry);
+            EXPECT_EQ (out1, out0);
+        }
+        else
+        {
+            // In place: the host's output buffers are its inputs.
+            process (effect, {in0.data(), in1.data()}, {in0.data(), in1.data()}, 512);
+            EXPECT_NE (in0, dry);
+            EXPECT_EQ (in1, in0);
+        }
+    }
+}
+
+const CallPattern callPatterns[] = {
+    {"NullPointerQueries", nullPointerQueries},
+    {"NoDoublePrecisionEntry", noDoublePrecisionEntry},
+    {"ChunksOfTwoThreadsAtOnce", chunksOfTwoThreadsAtOnce},
+    {"MonoArrangementWritesEveryOutput", monoArrangementWritesEveryOutput},
+};
+
+void PrintTo (const CallPattern& pattern, std::ostream* out)
+{
+    *out << pattern.name;
+}
+
+class VstCallPattern : public ::testing::TestWithParam<CallPattern>
+{
+};
+} // namespace
+
+TEST_P (VstCallPattern, LeavesTheHostAndThePluginSound)
+{
+    vsthost::Module module (vsthost::pluginPath);
+    ASSERT_TRUE (module.isLoaded()) << module.getError();
+    vsthost::Effect effect (module);
+    ASSERT_NE (effect.get(), nullptr);
+    GetParam().run (module, effect);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostCalls, VstCallPattern, ::testing::ValuesIn (callPatterns),
+                          [] (const ::testing::TestParamInfo<CallPattern>& row)
+                          { return std::string (row.param.name); });
 
 #if defined(__SSE2__) || defined(_M_X64)
 namespace

@@ -17,7 +17,17 @@ HostState& hostState()
     return state;
 }
 
-VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float opt)
+// JUCE's wrapper calls the host through its own names for the interface's types (the header read
+// inside namespace Vst2), which clang's -fsanitize=function takes for another function type: the
+// host's side is left unchecked, as a real host is, so that the check covers the plug-in's calls.
+#if defined(__clang__)
+#define ROZ_UNCHECKED_FUNCTION_TYPE __attribute__ ((no_sanitize ("function")))
+#else
+#define ROZ_UNCHECKED_FUNCTION_TYPE
+#endif
+
+ROZ_UNCHECKED_FUNCTION_TYPE VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*,
+                                                    float opt)
 {
     auto& state = hostState();
 
@@ -45,7 +55,7 @@ VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float
 
 // The platform's module loader: LoadLibrary on Windows, dlopen elsewhere.
 #if defined(_WIN32)
-Module::Module (const std::string& path)
+Module::Module (const std::string& path, Binding)
 {
     handle = reinterpret_cast<void*> (LoadLibraryA (path.c_str()));
 
@@ -65,9 +75,10 @@ void* Module::symbol (const char* name) const
                              : nullptr;
 }
 #else
-Module::Module (const std::string& path)
+Module::Module (const std::string& path, Binding binding)
 {
-    handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle =
+        dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL | (binding == Binding::moduleFirst ? RTLD_DEEPBIND : 0));
 
     if (handle == nullptr)
         error = dlerror();

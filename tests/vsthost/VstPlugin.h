@@ -35,11 +35,18 @@ struct HostState
 HostState& hostState();
 VstIntPtr hostCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt);
 
-// The loaded module; unloaded when destroyed.
+// How dlopen binds the module's references to names that both it and the program know.
+enum class Binding
+{
+    program,     // the program's definitions first: RTLD_NOW | RTLD_LOCAL
+    moduleFirst, // the module's own libraries first, as Audacity loads plug-ins: RTLD_DEEPBIND too
+};
+
+// The loaded module; unloaded when destroyed. Windows' loader has one way (the binding is ignored).
 class Module
 {
 public:
-    explicit Module (const std::string& path);
+    explicit Module (const std::string& path, Binding binding = Binding::program);
     ~Module();
 
     bool isLoaded() const { return handle != nullptr; }
