@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,15 @@ struct Instance
     AEffectDispatcherProc juceDispatcher = nullptr;
     AEffectProcessProc juceProcessReplacing = nullptr;
     std::atomic<Phase> phase{Phase::neverResumed};
-    int announcedBlockSize = 1024; // JUCE's own assumption until the host says
+    int announcedBlockSize = 1024;        // JUCE's own assumption until the host says
+    float announcedSampleRate = 44100.0f; // likewise
+    float resumedSampleRate = 0.0f;       // the rate that JUCE last resumed with
+
+    // The audio thread is inside JUCE's processReplacing; a host thread re-prepares the wrapper
+    // (see ProcessingExcluded). Blocks never wait: one that meets a re-preparation is silent.
+    std::atomic<bool> processing{false};
+    std::atomic<bool> reconfiguring{false};
+    std::mutex reconfigurers;
 
     // Stand-ins for missing or repeated host buffers, made on resume (never on the audio
     // thread): one silent input, then one buffer per output, scratchLength samples each.
@@ -143,19 +152,76 @@ void resume (AEffect* effect, Instance& instance, AEffectDispatcherProc forward)
     }
 
     forward (effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    instance.resumedSampleRate = instance.announcedSampleRate;
     instance.phase = Phase::running;
+}
+
+// The instance whose processReplacing this thread is inside, should the host call the
+// dispatcher from there (from one of the plug-in's callbacks): it must not wait for itself.
+thread_local const Instance* processingOnThisThread = nullptr;
+
+// Keeps the audio thread out of JUCE's wrapper while a host thread suspends, resumes or sets the
+// rate or block size: JUCE's resume and suspend free and remake the channel lists that its
+// processReplacing uses, and its processReplacing resumes by itself when it finds the wrapper
+// not processing. Waits for a block in progress to end; later blocks come out silent until the
+// wrapper is whole again. Allocation and the wrapper's work stay on the host's thread.
+class ProcessingExcluded
+{
+public:
+    explicit ProcessingExcluded (Instance& instance)
+        : owner (instance)
+        , waits (processingOnThisThread != &instance)
+    {
+        if (!waits)
+            return;
+
+        hostThreads = std::unique_lock<std::mutex> (owner.reconfigurers);
+        owner.reconfiguring.store (true);
+
+        // Sequentially consistent on both sides: either this thread sees the block that began,
+        // or that block sees the re-preparation and leaves JUCE alone.
+        while (owner.processing.load())
+            std::this_thread::yield();
+    }
+
+    ~ProcessingExcluded()
+    {
+        if (waits)
+            owner.reconfiguring.store (false);
+    }
+
+    ProcessingExcluded (const ProcessingExcluded&) = delete;
+    ProcessingExcluded& operator= (const ProcessingExcluded&) = delete;
+
+private:
+    Instance& owner;
+    const bool waits;
+    std::unique_lock<std::mutex> hostThreads;
+};
+
+// A rate announced while running: JUCE would only store it for the next resume, so the wrapper
+// is suspended and resumed with it at once, as a host that suspends, sets the rate and resumes.
+VstIntPtr setSampleRate (AEffect* effect, Instance& instance, AEffectDispatcherProc forward, float rate)
+{
+    const ProcessingExcluded excluded (instance);
+    instance.announcedSampleRate = rate;
+    const auto result = forward (effect, effSetSampleRate, 0, 0, nullptr, rate);
+
+    if (instance.phase.load() == Phase::running && rate != instance.resumedSampleRate)
+    {
+        forward (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        resume (effect, instance, forward);
+    }
+
+    return result;
 }
 
 // JUCE's wrapper copies each output it cannot use in place (missing, or the same buffer as an
 // earlier output) into a scratch channel sized from the announced block size, and reads a null
 // input. Such a block goes to JUCE with the layer's stand-ins instead, in pieces that fit them.
-void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt32 numSamples)
+void processThroughJuce (AEffect* effect, Instance* instance, float** inputs, float** outputs,
+                         VstInt32 numSamples)
 {
-    auto* instance = registry().find (effect);
-
-    if (instance == nullptr || numSamples < 0)
-        return;
-
     const auto phase = instance->phase.load();
 
     // A host that processes while suspended gets silence: JUCE freed the channel lists.
@@ -229,6 +295,29 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
     }
 }
 
+void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt32 numSamples)
+{
+    auto* instance = registry().find (effect);
+
+    if (instance == nullptr || numSamples < 0)
+        return;
+
+    instance->processing.store (true);
+
+    if (instance->reconfiguring.load())
+    {
+        // A host thread is re-preparing the wrapper: this block comes out silent.
+        instance->processing.store (false);
+        clearOutputs (*effect, outputs, numSamples);
+        return;
+    }
+
+    const auto* outer = std::exchange (processingOnThisThread, instance);
+    processThroughJuce (effect, instance, inputs, outputs, numSamples);
+    processingOnThisThread = outer;
+    instance->processing.store (false);
+}
+
 void setParameter (AEffect* effect, VstInt32 index, float value)
 {
     if (auto* instance = registry().find (effect); instance != nullptr && instance->processor != nullptr)
@@ -284,6 +373,9 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
     switch (opcode)
     {
         case effMainsChanged:
+        {
+            const ProcessingExcluded excluded (*instance);
+
             if (value != 0)
             {
                 resume (effect, *instance, forward);
@@ -292,10 +384,18 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
 
             instance->phase = Phase::suspended;
             return forward (effect, opcode, index, value, ptr, opt);
+        }
+
+        case effSetSampleRate:
+            return setSampleRate (effect, *instance, forward, opt);
 
         case effSetBlockSize:
+        {
+            // Stored for the next resume, as JUCE does; the stand-ins serve any block length.
+            const ProcessingExcluded excluded (*instance);
             instance->announcedBlockSize = (int)std::clamp<VstIntPtr> (value, 0, 1 << 24);
             return forward (effect, opcode, index, value, ptr, opt);
+        }
 
         case effSetChunk:
         {
