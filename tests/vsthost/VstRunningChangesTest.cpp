@@ -111,12 +111,14 @@ TEST (VstRunningChanges, ARateAnnouncedWhileRunningTakesEffectAsAfterSuspendAndR
 // that).
 TEST (VstRunningChanges, ChangesFromAHostThreadLeaveTheAudioThreadsBlocksWhole)
 {
+    // Short blocks, so that many of the host thread's changes meet a block in progress.
+    constexpr int blockLength = 64;
     vsthost::Module module (vsthost::pluginPath);
     ASSERT_TRUE (module.isLoaded()) << module.getError();
     vsthost::Effect effect (module);
     ASSERT_NE (effect.get(), nullptr);
     ASSERT_TRUE (effect.setSpeakers (2, 2));
-    effect.startPlaying (44100.0, 256);
+    effect.startPlaying (44100.0, blockLength);
 
     std::atomic<bool> hostDone{false};
     std::atomic<int> blocks{0};
@@ -126,17 +128,17 @@ TEST (VstRunningChanges, ChangesFromAHostThreadLeaveTheAudioThreadsBlocksWhole)
         [&]
         {
             const auto input = vsthost::makeInput (44100.0);
-            std::vector<float> out0 (256), out1 (256);
+            std::vector<float> out0 (blockLength), out1 (blockLength);
 
             while (!hostDone.load())
             {
-                std::vector<float> in0 (input[0].begin(), input[0].begin() + 256);
-                std::vector<float> in1 (input[1].begin(), input[1].begin() + 256);
+                std::vector<float> in0 (input[0].begin(), input[0].begin() + blockLength);
+                std::vector<float> in1 (input[1].begin(), input[1].begin() + blockLength);
                 std::fill (out0.begin(), out0.end(), 123.0f);
                 std::fill (out1.begin(), out1.end(), 123.0f);
                 float* inputs[] = {in0.data(), in1.data()};
                 float* outputs[] = {out0.data(), out1.data()};
-                effect->processReplacing (effect.get(), inputs, outputs, 256);
+                effect->processReplacing (effect.get(), inputs, outputs, blockLength);
 
                 for (const auto* out : {&out0, &out1})
                     for (float y : *out)
@@ -146,7 +148,7 @@ TEST (VstRunningChanges, ChangesFromAHostThreadLeaveTheAudioThreadsBlocksWhole)
             }
         });
 
-    for (int cycle = 0; cycle < 300; ++cycle)
+    for (int cycle = 0; cycle < 1000; ++cycle)
     {
         // Each change meets the audio thread at some other point of its block.
         while (blocks.load() < cycle)
@@ -154,7 +156,7 @@ TEST (VstRunningChanges, ChangesFromAHostThreadLeaveTheAudioThreadsBlocksWhole)
 
         effect.dispatch (effSetSampleRate, 0, 0, nullptr, cycle % 2 == 0 ? 48000.0f : 44100.0f);
         effect.dispatch (effMainsChanged, 0, 0);
-        effect.dispatch (effSetBlockSize, 0, cycle % 3 == 0 ? 512 : 256);
+        effect.dispatch (effSetBlockSize, 0, cycle % 3 == 0 ? 2 * blockLength : blockLength);
         effect.dispatch (effMainsChanged, 0, 1);
     }
 
