@@ -156,9 +156,11 @@ void resume (AEffect* effect, Instance& instance, AEffectDispatcherProc forward)
     instance.phase = Phase::running;
 }
 
-// The instance whose processReplacing this thread is inside, should the host call the
-// dispatcher from there (from one of the plug-in's callbacks): it must not wait for itself.
+// The instance whose processReplacing this thread is inside, and the one it keeps the audio thread
+// away from, should the host call the dispatcher again from there (from one of the plug-in's
+// callbacks): the thread must not wait for itself.
 thread_local const Instance* processingOnThisThread = nullptr;
+thread_local const Instance* excludingOnThisThread = nullptr;
 
 // Keeps the audio thread out of JUCE's wrapper while a host thread suspends, resumes or sets the
 // rate or block size: JUCE's resume and suspend free and remake the channel lists that its
@@ -170,12 +172,13 @@ class ProcessingExcluded
 public:
     explicit ProcessingExcluded (Instance& instance)
         : owner (instance)
-        , waits (processingOnThisThread != &instance)
+        , waits (processingOnThisThread != &instance && excludingOnThisThread != &instance)
     {
         if (!waits)
             return;
 
         hostThreads = std::unique_lock<std::mutex> (owner.reconfigurers);
+        outer = std::exchange (excludingOnThisThread, &instance);
         owner.reconfiguring.store (true);
 
         // Sequentially consistent on both sides: either this thread sees the block that began,
@@ -186,8 +189,11 @@ public:
 
     ~ProcessingExcluded()
     {
-        if (waits)
-            owner.reconfiguring.store (false);
+        if (!waits)
+            return;
+
+        owner.reconfiguring.store (false);
+        excludingOnThisThread = outer;
     }
 
     ProcessingExcluded (const ProcessingExcluded&) = delete;
@@ -196,6 +202,7 @@ public:
 private:
     Instance& owner;
     const bool waits;
+    const Instance* outer = nullptr;
     std::unique_lock<std::mutex> hostThreads;
 };
 
