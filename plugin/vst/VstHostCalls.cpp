@@ -41,7 +41,15 @@ struct Instance
     Processor* processor = nullptr;
     AEffectDispatcherProc juceDispatcher = nullptr;
     std::atomic<Phase> phase{Phase::neverResumed};
-    int announcedBlockSize = 1024; // JUCE's own assumption until the host says
+    int announcedBlockSize = 1024;        // JUCE's own assumption until the host says
+    float announcedSampleRate = 44100.0f; // likewise
+    float resumedSampleRate = 0.0f;       // the rate that JUCE last resumed with
+
+    // The audio thread is inside JUCE's processReplacing; a host thread re-prepares the wrapper
+    // (see ProcessingExcluded). Blocks never wait: one that meets a re-preparation is silent.
+    std::atomic<bool> processing{false};
+    std::atomic<bool> reconfiguring{false};
+    std::mutex reconfigurers;
 
     // Stand-ins for missing or repeated host buffers, made on resume (never on the audio
     // thread): one silent input, then one buffer per output, scratchLength samples each.
@@ -162,6 +170,7 @@ void resume (AEffect* effect, Instance& instance, AEffectDispatcherProc forward)
     }
 
     forward (effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    instance.resumedSampleRate = instance.announcedSampleRate;
     instance.phase = Phase::running;
 }
 
@@ -175,16 +184,79 @@ void copyFirstOutputToUnprocessed (float* const* outputs, int numOutputs, int nu
         std::copy (outputs[0], outputs[0] + numSamples, outputs[c]);
 }
 
+// The instance whose processReplacing this thread is inside, and the one it keeps the audio thread
+// away from, should the host call the dispatcher again from there (from one of the plug-in's
+// callbacks): the thread must not wait for itself.
+thread_local const Instance* processingOnThisThread = nullptr;
+thread_local const Instance* excludingOnThisThread = nullptr;
+
+// Keeps the audio thread out of JUCE's wrapper while a host thread suspends, resumes or sets the
+// rate or block size: JUCE's resume and suspend free and remake the channel lists that its
+// processReplacing uses, and its processReplacing resumes by itself when it finds the wrapper
+// not processing. Waits for a block in progress to end; later blocks come out silent until the
+// wrapper is whole again. Allocation and the wrapper's work stay on the host's thread.
+class ProcessingExcluded
+{
+public:
+    explicit ProcessingExcluded (Instance& instance)
+        : owner (instance)
+        , waits (processingOnThisThread != &instance && excludingOnThisThread != &instance)
+    {
+        if (!waits)
+            return;
+
+        hostThreads = std::unique_lock<std::mutex> (owner.reconfigurers);
+        outer = std::exchange (excludingOnThisThread, &instance);
+        owner.reconfiguring.store (true);
+
+        // Sequentially consistent on both sides: either this thread sees the block that began,
+        // or that block sees the re-preparation and leaves JUCE alone.
+        while (owner.processing.load())
+            std::this_thread::yield();
+    }
+
+    ~ProcessingExcluded()
+    {
+        if (!waits)
+            return;
+
+        owner.reconfiguring.store (false);
+        excludingOnThisThread = outer;
+    }
+
+    ProcessingExcluded (const ProcessingExcluded&) = delete;
+    ProcessingExcluded& operator= (const ProcessingExcluded&) = delete;
+
+private:
+    Instance& owner;
+    const bool waits;
+    const Instance* outer = nullptr;
+    std::unique_lock<std::mutex> hostThreads;
+};
+
+// A rate announced while running: JUCE would only store it for the next resume, so the wrapper
+// is suspended and resumed with it at once, as a host that suspends, sets the rate and resumes.
+VstIntPtr setSampleRate (AEffect* effect, Instance& instance, AEffectDispatcherProc forward, float rate)
+{
+    const ProcessingExcluded excluded (instance);
+    instance.announcedSampleRate = rate;
+    const auto result = forward (effect, effSetSampleRate, 0, 0, nullptr, rate);
+
+    if (instance.phase.load() == Phase::running && rate != instance.resumedSampleRate)
+    {
+        forward (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        resume (effect, instance, forward);
+    }
+
+    return result;
+}
+
 // JUCE's wrapper copies each output it cannot use in place (missing, or the same buffer as an
 // earlier output) into a scratch channel sized from the announced block size, and reads a null
 // input. Such a block goes to JUCE with the layer's stand-ins instead, in pieces that fit them.
-void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt32 numSamples)
+void processThroughJuce (AEffect* effect, Instance* instance, float** inputs, float** outputs,
+                         VstInt32 numSamples)
 {
-    auto* instance = registry().find (effect);
-
-    if (instance == nullptr || numSamples < 0)
-        return;
-
     const auto phase = instance->phase.load();
 
     // A host that processes while suspended gets silence: JUCE freed the channel lists.
@@ -261,6 +333,29 @@ void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt3
             if (standInOutput[c] && outputs[c] != nullptr)
                 std::copy (pieceOutputs[c], pieceOutputs[c] + n, outputs[c] + start);
     }
+}
+
+void processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt32 numSamples)
+{
+    auto* instance = registry().find (effect);
+
+    if (instance == nullptr || numSamples < 0)
+        return;
+
+    instance->processing.store (true);
+
+    if (instance->reconfiguring.load())
+    {
+        // A host thread is re-preparing the wrapper: this block comes out silent.
+        instance->processing.store (false);
+        clearOutputs (*effect, outputs, numSamples);
+        return;
+    }
+
+    const auto* outer = std::exchange (processingOnThisThread, instance);
+    processThroughJuce (effect, instance, inputs, outputs, numSamples);
+    processingOnThisThread = outer;
+    instance->processing.store (false);
 }
 
 // The chunk slot of the calling thread, moved to the end of the list (made when it had none).
@@ -366,6 +461,9 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
     switch (opcode)
     {
         case effMainsChanged:
+        {
+            const ProcessingExcluded excluded (*instance);
+
             if (value != 0)
             {
                 resume (effect, *instance, forward);
@@ -374,10 +472,18 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
 
             instance->phase = Phase::suspended;
             return forward (effect, opcode, index, value, ptr, opt);
+        }
+
+        case effSetSampleRate:
+            return setSampleRate (effect, *instance, forward, opt);
 
         case effSetBlockSize:
+        {
+            // Stored for the next resume, as JUCE does; the stand-ins serve any block length.
+            const ProcessingExcluded excluded (*instance);
             instance->announcedBlockSize = (int)std::clamp<VstIntPtr> (value, 0, 1 << 24);
             return forward (effect, opcode, index, value, ptr, opt);
+        }
 
         case effGetChunk:
             return getChunk (effect, *instance, forward, index, ptr, opt);

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the layer does about the host's calls that JUCE 7's VST 2.4 wrapper does not survive or
-// gets wrong: processing while suspended, missing or shared output buffers, the host's own chunk
-// buffer handed back, chunks asked for by several threads at once, set-bypass, values from text,
-// out-of-range values and their echoes.
+// gets wrong: processing while suspended, suspend, resume and rate changes while another thread
+// processes, a rate announced while running, missing or shared output buffers, the host's own
+// chunk buffer handed back, chunks asked for by several threads at once, set-bypass, values from
+// text, out-of-range values and their echoes.
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -18,8 +19,8 @@ constexpr int setBypassOpcode = 44;
 bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher);
 
 // The opcodes the layer handles on the way to JUCE's dispatcher (forward): suspend and resume,
-// block size, chunks, set-bypass, string-to-parameter and close. Sets `handled` when it did.
-// A chunk query comes with the host's pointer (the identity layer answers a null one).
+// sample rate, block size, chunks, set-bypass, string-to-parameter and close. Sets `handled`
+// when it did. A chunk query comes with the host's pointer (the identity layer answers a null one).
 VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int opcode, int index,
                             VstIntPtr value, void* ptr, float opt, bool& handled);
 } // namespace rozVst

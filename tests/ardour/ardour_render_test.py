@@ -5,8 +5,10 @@ own rendering of the same file.
 
 The session script plays the file three times: with no plug-in (to measure the offset that the
 player and the recorder add, and to show that the rest of the chain is transparent), through the
-plug-in at its defaults, and through the plug-in after a Drive change. Exit status 0 means every
-check passed; each failure is printed.
+plug-in at its defaults, and through the plug-in after a Drive change; then it exports through the
+plug-in. Two sessions run side by side, in three rounds, each in its own home folder: a session
+that crashes, at the export or at its teardown, fails the test. Exit status 0 means every check
+passed; each failure is printed.
 """
 
 import argparse
@@ -35,6 +37,9 @@ CHANGED_DRIVE = 0.9  # normalised; the default is 0.5
 MATCH_TOLERANCE = 1e-5
 MAX_OFFSET = 4096
 LUA_TIMEOUT = 120
+# Sessions that run side by side in each round, and rounds.
+SESSIONS_AT_ONCE = 2
+ROUNDS = 3
 
 
 def make_input():
@@ -100,26 +105,25 @@ def measure_offset(dry, source):
     return None
 
 
-def prepare_home(home, here):
+def prepare_seat(args, here, seat):
+    """A private home and plug-in folder in which one session at a time runs; scans the plug-in
+    there. Returns the session's environment, or None when the scanner failed."""
+    home = os.path.join(seat, "home")
+    vst_dir = os.path.join(seat, "vst")
+    for d in (os.path.join(home, ".config", "ardour7", "scripts"),
+              os.path.join(home, ".config", "ardour7", "export"), vst_dir):
+        os.makedirs(d)
     shutil.copy(os.path.join(here, "file_player.lua"),
                 os.path.join(home, ".config", "ardour7", "scripts", "roz_file_player.lua"))
     shutil.copy(os.path.join(here, "file_recorder.lua"),
                 os.path.join(home, ".config", "ardour7", "scripts", "roz_file_recorder.lua"))
-
-
-def run(args):
-    here = os.path.dirname(os.path.abspath(__file__))
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    home = os.path.join(work, "home")
-    vst_dir = os.path.join(work, "vst")
-    outputs = os.path.join(work, "recorded")
-    for d in (os.path.join(home, ".config", "ardour7", "scripts"), vst_dir, outputs):
-        os.makedirs(d)
-    prepare_home(home, here)
+    shutil.copy(os.path.join(here, "float_export.preset"),
+                os.path.join(home, ".config", "ardour7", "export", "roz_float_export.preset"))
 
     env = dict(os.environ, HOME=home, LXVST_PATH=vst_dir, VST_PATH=vst_dir)
     env.pop("DISPLAY", None)
+    for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
+        env.pop(name, None)
 
     # Ardour lists a VST 2.4 module only once its scanner has cached it, and will not load one
     # whose time stamp falls in the same second as that cache: scan a copy dated back.
@@ -129,61 +133,99 @@ def run(args):
     os.utime(module, (past, past))
     scan_env = dict(env, LD_LIBRARY_PATH=os.pathsep.join(
         p for p in (args.ardour_lib, os.environ.get("LD_LIBRARY_PATH")) if p))
-    scan = subprocess.run([args.scanner, "-f", module], env=scan_env, cwd=work, timeout=60,
+    scan = subprocess.run([args.scanner, "-f", module], env=scan_env, cwd=seat, timeout=60,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if scan.returncode != 0:
         print(scan.stdout)
         print("FAIL: the VST scanner returned %d" % scan.returncode)
-        return 1
+        return None
+    return env
 
-    source = make_input()
-    input_path = os.path.join(work, "input.raw")
-    write_channels(input_path, source)
 
-    lua = subprocess.run([args.lua, os.path.join(here, "render_session.lua"),
-                          os.path.join(work, "session"), input_path, outputs, args.plugin_name,
-                          str(DRIVE_INDEX), str(CHANGED_DRIVE)],
-                         env=env, cwd=work, timeout=LUA_TIMEOUT,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    with open(os.path.join(work, "ardour.log"), "w") as f:
-        f.write(lua.stdout)
-    lines = lua.stdout.splitlines()
-    checks = Checks()
-    if not checks.check(lua.returncode == 0 and "DONE" in lines,
-                        "the Ardour session ran to its end (status %d)" % lua.returncode):
-        print(lua.stdout[-4000:])
-        return 1
+def start_session(args, here, seat, env, input_path, name):
+    """Starts one headless session in `seat`; returns its process and its output folder."""
+    outputs = os.path.join(seat, name, "recorded")
+    os.makedirs(outputs)
+    log = open(os.path.join(seat, name, "ardour.log"), "w+")
+    process = subprocess.Popen([args.lua, os.path.join(here, "render_session.lua"),
+                                os.path.join(seat, name, "session"), input_path, outputs,
+                                args.plugin_name, str(DRIVE_INDEX), str(CHANGED_DRIVE)],
+                               env=env, cwd=seat, stdout=log, stderr=subprocess.STDOUT, text=True)
+    return process, log, outputs
+
+
+def check_session(checks, label, returncode, output, outputs, source, references):
+    """Everything one session reported and recorded; False when it did not run to its end."""
+    lines = output.splitlines()
+    if not checks.check(returncode == 0 and "DONE" in lines,
+                        "%s: the Ardour session ran to its end (status %d)" % (label, returncode)):
+        print(output[-4000:])
+        return False
 
     # What Ardour reports of the plug-in.
     reported = [line.split(" ", 3)[2:] for line in lines if line.startswith("PARAMETER ")]
     names = [name for _, name in reported]
     values = [float(value) for value, _ in reported]
-    print("Ardour reports %d parameters: %s" % (len(names), ", ".join(
-        "%s %g" % (name, value) for name, value in zip(names, values))))
-    checks.check("PARAMETERS 9" in lines, "Ardour counts nine parameters")
-    checks.check(names == EXPECTED_NAMES, "the parameters are named %s" % ", ".join(EXPECTED_NAMES))
+    checks.check("PARAMETERS 9" in lines, "%s: Ardour counts nine parameters" % label)
+    checks.check(names == EXPECTED_NAMES, "%s: the parameters are named %s" % (label, ", ".join(EXPECTED_NAMES)))
     checks.check(len(values) == len(EXPECTED_DEFAULTS)
                  and all(abs(v - d) <= 1e-6 for v, d in zip(values, EXPECTED_DEFAULTS)),
-                 "the parameters start at their defaults")
-    for line in lines:
-        if line.startswith("LATENCY ") or line.startswith("CHANGED "):
-            print(line)
+                 "%s: the parameters start at their defaults" % label)
 
     rendered = {}
     for name in ("dry", "plugin", "changed"):
         channels = read_channels(os.path.join(outputs, name + ".raw"))
-        checks.check(len(channels[0]) == LENGTH, "%s: %d samples per channel" % (name, len(channels[0])))
-        checks.check(all(math.isfinite(v) for c in channels for v in c), "%s is finite" % name)
+        if not (checks.check(len(channels[0]) == LENGTH,
+                             "%s: %s: %d samples per channel" % (label, name, len(channels[0])))
+                and checks.check(all(math.isfinite(v) for c in channels for v in c),
+                                 "%s: %s is finite" % (label, name))):
+            return True
         rendered[name] = channels
-    if checks.failures:
-        return 1
+    export = os.path.join(outputs, "export.wav")
+    checks.check(os.path.isfile(export) and os.path.getsize(export) >= 4 * 2 * LENGTH,
+                 "%s: the export through the plug-in wrote its file" % label)
 
     # The harness alone: the player and the recorder may shift the file by a fixed offset and must
     # leave it otherwise untouched.
     offset = measure_offset(rendered["dry"], source)
-    if not checks.check(offset is not None, "the pass with no plug-in repeats the input"):
+    if not checks.check(offset is not None, "%s: the pass with no plug-in repeats the input" % label):
+        return True
+
+    for name in ("plugin", "changed"):
+        out = rendered[name]
+        level = rms(out[0][offset:])
+        checks.check(level > 0.01, "%s: %s is not silent (RMS %.4f)" % (label, name, level))
+        distance = max_difference(out[0], source[0], offset)
+        residual = gain_residual(out[0][offset:], source[0][:LENGTH - offset])
+        checks.check(distance > 0.05 and residual > 0.1,
+                     "%s: %s is not the input, nor a scaled copy of it (largest difference %.4f, "
+                     "part unexplained by a gain %.3f)" % (label, name, distance, residual))
+        for c in range(2):
+            error = max_difference(out[c], references[name][c], offset)
+            checks.check(error <= MATCH_TOLERANCE,
+                         "%s: %s channel %d is the processor's output (largest difference %.3g, "
+                         "harness offset %d)" % (label, name, c + 1, error, offset))
+
+    change = max_difference(rendered["changed"][0], rendered["plugin"][0])
+    checks.check(change > 0.01, "%s: the Drive change changes the output (largest difference %.4f)"
+                 % (label, change))
+    return True
+
+
+def run(args):
+    here = os.path.dirname(os.path.abspath(__file__))
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+
+    seats = [os.path.join(work, "seat%d" % k) for k in range(SESSIONS_AT_ONCE)]
+    environments = [prepare_seat(args, here, seat) for seat in seats]
+    if None in environments:
         return 1
-    print("harness offset: %d samples" % offset)
+
+    source = make_input()
+    input_path = os.path.join(work, "input.raw")
+    write_channels(input_path, source)
 
     # The processor's own output for the same file and settings.
     padded = [[0.0] * PREROLL + c for c in source]
@@ -196,23 +238,23 @@ def run(args):
                        check=True, timeout=60)
         references[name] = [c[PREROLL:] for c in read_channels(path)]
 
-    for name in ("plugin", "changed"):
-        out = rendered[name]
-        level = rms(out[0][offset:])
-        checks.check(level > 0.01, "%s is not silent (RMS %.4f)" % (name, level))
-        distance = max_difference(out[0], source[0], offset)
-        residual = gain_residual(out[0][offset:], source[0][:LENGTH - offset])
-        checks.check(distance > 0.05 and residual > 0.1,
-                     "%s is not the input, nor a scaled copy of it (largest difference %.4f, "
-                     "part unexplained by a gain %.3f)" % (name, distance, residual))
-        for c in range(2):
-            error = max_difference(out[c], references[name][c], offset)
-            checks.check(error <= MATCH_TOLERANCE,
-                         "%s channel %d is the processor's output (largest difference %.3g)"
-                         % (name, c + 1, error))
-
-    change = max_difference(rendered["changed"][0], rendered["plugin"][0])
-    checks.check(change > 0.01, "the Drive change changes the output (largest difference %.4f)" % change)
+    # Every round runs the sessions side by side: a plug-in that corrupts memory under the
+    # timing of a second session (a crash at the export's end or at teardown) fails the round.
+    checks = Checks()
+    for round_number in range(1, ROUNDS + 1):
+        started = [start_session(args, here, seat, env, input_path, "round%d" % round_number)
+                   for seat, env in zip(seats, environments)]
+        for k, (process, log, outputs) in enumerate(started):
+            try:
+                returncode = process.wait(timeout=LUA_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                returncode = process.wait()
+            log.seek(0)
+            output = log.read()
+            log.close()
+            check_session(checks, "round %d, session %d" % (round_number, k + 1), returncode,
+                          output, outputs, source, references)
 
     if checks.failures:
         print("%d check(s) failed; Ardour's output is in %s" % (len(checks.failures), work))

@@ -5,7 +5,9 @@
 --
 -- Arguments: <session folder> <input file> <output folder> <plug-in name> <index> <value>
 -- The input and the recordings (<output folder>/<pass>.raw) hold the two channels one after the
--- other as little-endian 32-bit floats.
+-- other as little-endian 32-bit floats. Last, the session exports the file's length through the
+-- plug-in to <output folder>/export.wav (Ardour suspends and resumes the plug-in on its process
+-- thread around an export), with the export preset that the home folder holds.
 --
 -- The track's processors: the player (it plays the file at transport positions 0..n-1), the
 -- plug-in under test, the recorder (it keeps what reaches it at the same positions).
@@ -119,6 +121,13 @@ render ("plugin")
 assert (ARDOUR.LuaAPI.set_processor_param (plugin, change_index, change_value), "parameter not set")
 print ("CHANGED " .. change_index .. " " .. ARDOUR.LuaAPI.get_processor_param (plugin, change_index))
 render ("changed")
+
+local export = session:simple_export ()
+export:set_range (0, length)
+assert (export:set_preset ("8d5d2a6c-61a4-4a4c-9d3b-4a0b1f2c3e4d"), "export preset missing")
+export:set_folder (output_dir)
+assert (export:run_export (), "export failed")
+print ("EXPORTED")
 
 close_session ()
 print ("DONE")

@@ -5,6 +5,7 @@ target_link_libraries(roz_vst_host PUBLIC ${CMAKE_DL_LIBS} PRIVATE roz_warnings)
 target_compile_options(roz_vst_host PUBLIC -Wno-cpp)
 
 add_executable(vst_host_test ${CMAKE_CURRENT_LIST_DIR}/VstHostTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VstHostileCallsTest.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/VstRunningChangesTest.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/VstTestMain.cpp)
 target_link_libraries(vst_host_test PRIVATE roz_vst_host GTest::gtest roz_warnings)
 
