@@ -29,6 +29,7 @@ struct Instance
     AEffectProcessProc juceProcessReplacing = nullptr;
     std::atomic<Phase> phase{Phase::neverResumed};
     int announcedBlockSize = 1024; // JUCE's own assumption until the host says
+    bool editorMade = false;       // JUCE holds an editor for this effect
 
     // Stand-ins for missing or repeated host buffers, made on resume (never on the audio
     // thread): one silent input, then one buffer per output, scratchLength samples each.
@@ -326,8 +327,27 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
             // The parameters take no value from text.
             return 0;
 
+        case effEditGetRect:
+        case effEditOpen:
+        case effEditClose:
+        {
+            const auto result = forward (effect, opcode, index, value, ptr, opt);
+            // JUCE makes the editor on the first rectangle query or on opening, and deletes it on
+            // closing and when opening fails.
+            instance->editorMade = opcode == effEditGetRect ? instance->editorMade || result != 0
+                                                            : opcode == effEditOpen && result != 0;
+            return result;
+        }
+
         case effClose:
         {
+            // JUCE's close deletes an open editor's holder, which lets go of the host-driven
+            // event loop before its window goes: the wrapper's own message thread starts and
+            // repaints the window while this thread destroys it. JUCE's effEditClose holds the
+            // loop until the editor is gone.
+            if (instance->editorMade)
+                forward (effect, effEditClose, 0, 0, nullptr, 0.0f);
+
             const auto result = forward (effect, opcode, index, value, ptr, opt);
             delete registry().remove (effect);
             return result;

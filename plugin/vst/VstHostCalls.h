@@ -2,7 +2,8 @@
 
 // What the layer does about the host's calls that JUCE 7's VST 2.4 wrapper does not survive or
 // gets wrong: processing while suspended, missing or shared output buffers, the host's own chunk
-// buffer handed back, set-bypass, values from text, out-of-range values and their echoes.
+// buffer handed back, set-bypass, values from text, out-of-range values and their echoes, and
+// closing with the window open.
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -17,7 +18,8 @@ constexpr int setBypassOpcode = 44;
 bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher);
 
 // The opcodes the layer handles on the way to JUCE's dispatcher (forward): suspend and resume,
-// block size, chunks, set-bypass, string-to-parameter and close. Sets `handled` when it did.
+// block size, chunks, set-bypass, string-to-parameter, the editor's making and deleting, and
+// close. Sets `handled` when it did.
 VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int opcode, int index,
                             VstIntPtr value, void* ptr, float opt, bool& handled);
 } // namespace rozVst

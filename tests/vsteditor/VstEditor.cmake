@@ -8,6 +8,7 @@ if(TARGET RozBassOverdrive_VST)
 
     if(ROZ_XVFB AND ROZ_TWM AND ROZ_IMPORT AND X11_FOUND)
         add_executable(vst_editor_open_test ${CMAKE_CURRENT_LIST_DIR}/VstEditorOpenTest.cpp
+                                            ${CMAKE_CURRENT_LIST_DIR}/VstEditorLifeCycleTest.cpp
                                             ${CMAKE_CURRENT_LIST_DIR}/../support/gtest_main.cpp)
         target_link_libraries(vst_editor_open_test PRIVATE X11::X11 ${CMAKE_DL_LIBS} GTest::gtest roz_warnings)
         # The FST headers carry #warning notes about their own origin.
@@ -19,8 +20,14 @@ if(TARGET RozBassOverdrive_VST)
         file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
 
         add_test(NAME vst_editor_open
-                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:vst_editor_open_test>)
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:vst_editor_open_test>
+                         --gtest_filter=VstEditorOpen.*)
         set_tests_properties(vst_editor_open PROPERTIES LABELS vst_editor TIMEOUT 120)
+        # The editor through instances' lives: closed with the effect.
+        add_test(NAME vst_editor_life_cycle
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:vst_editor_open_test>
+                         --gtest_filter=VstEditorLifeCycle.*)
+        set_tests_properties(vst_editor_life_cycle PROPERTIES LABELS vst_editor TIMEOUT 300)
     else()
         message(WARNING "vst_editor_open left out: it needs Xvfb, twm, ImageMagick's import and Xlib")
     endif()
