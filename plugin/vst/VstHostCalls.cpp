@@ -1,5 +1,6 @@
 #include "plugin/vst/VstHostCalls.h"
 
+#include "plugin/vst/VstLifeCycle.h"
 #include "plugin/vst/VstProcessorAccess.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ struct Instance
     AEffectProcessProc juceProcessReplacing = nullptr;
     std::atomic<Phase> phase{Phase::neverResumed};
     int announcedBlockSize = 1024; // JUCE's own assumption until the host says
-    bool editorMade = false;       // JUCE holds an editor for this effect
+    bool editorMade = false;       // JUCE holds an editor for this effect (under the life-cycle lock)
 
     // Stand-ins for missing or repeated host buffers, made on resume (never on the audio
     // thread): one silent input, then one buffer per output, scratchLength samples each.
@@ -331,6 +332,7 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
         case effEditOpen:
         case effEditClose:
         {
+            const auto lifeCycle = lockLifeCycle();
             const auto result = forward (effect, opcode, index, value, ptr, opt);
             // JUCE makes the editor on the first rectangle query or on opening, and deletes it on
             // closing and when opening fails.
@@ -341,6 +343,8 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
 
         case effClose:
         {
+            const auto lifeCycle = lockLifeCycle();
+
             // JUCE's close deletes an open editor's holder, which lets go of the host-driven
             // event loop before its window goes: the wrapper's own message thread starts and
             // repaints the window while this thread destroys it. JUCE's effEditClose holds the

@@ -18,8 +18,8 @@ constexpr int setBypassOpcode = 44;
 bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher);
 
 // The opcodes the layer handles on the way to JUCE's dispatcher (forward): suspend and resume,
-// block size, chunks, set-bypass, string-to-parameter, the editor's making and deleting, and
-// close. Sets `handled` when it did.
+// block size, chunks, set-bypass, string-to-parameter, the editor's making and deleting (under
+// the life-cycle lock, VstLifeCycle.h) and close. Sets `handled` when it did.
 VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int opcode, int index,
                             VstIntPtr value, void* ptr, float opt, bool& handled);
 } // namespace rozVst
