@@ -336,24 +336,39 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
             const auto result = forward (effect, opcode, index, value, ptr, opt);
             // JUCE makes the editor on the first rectangle query or on opening, and deletes it on
             // closing and when opening fails.
-            instance->editorMade = opcode == effEditGetRect ? instance->editorMade || result != 0
-                                                            : opcode == effEditOpen && result != 0;
+            const bool made = opcode == effEditGetRect ? instance->editorMade || result != 0
+                                                       : opcode == effEditOpen && result != 0;
+
+            if (made != instance->editorMade)
+            {
+                instance->editorMade = made;
+                countEditor (made);
+            }
+
             return result;
         }
 
         case effClose:
         {
-            const auto lifeCycle = lockLifeCycle();
+            VstIntPtr result = 0;
+            auto close = [&]
+            {
+                // JUCE's close deletes an open editor's holder, which lets go of the host-driven
+                // event loop before its window goes: the wrapper's own message thread starts and
+                // repaints the window while this thread destroys it. JUCE's effEditClose holds the
+                // loop until the editor is gone.
+                if (instance->editorMade)
+                {
+                    forward (effect, effEditClose, 0, 0, nullptr, 0.0f);
+                    instance->editorMade = false;
+                    countEditor (false);
+                }
 
-            // JUCE's close deletes an open editor's holder, which lets go of the host-driven
-            // event loop before its window goes: the wrapper's own message thread starts and
-            // repaints the window while this thread destroys it. JUCE's effEditClose holds the
-            // loop until the editor is gone.
-            if (instance->editorMade)
-                forward (effect, effEditClose, 0, 0, nullptr, 0.0f);
+                result = forward (effect, opcode, index, value, ptr, opt);
+                delete registry().remove (effect);
+            };
 
-            const auto result = forward (effect, opcode, index, value, ptr, opt);
-            delete registry().remove (effect);
+            closeUnderLifeCycleLock (close);
             return result;
         }
 

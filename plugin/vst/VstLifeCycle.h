@@ -19,4 +19,17 @@ using LifeCycleLock = std::unique_lock<std::recursive_mutex>;
 // opening, closing). Recursive: a host that answers a callback made meanwhile by calling in again
 // on the same thread goes on.
 LifeCycleLock lockLifeCycle();
+
+// An editor was made (true) or deleted (false); told under the lock.
+void countEditor (bool made);
+
+// Runs `close (context)` under the lock; on Linux, while an editor exists and the calling thread
+// is not the message thread, with the message manager's lock taken first (see VstLifeCycle.cpp).
+void closeUnderLifeCycleLock (void (*close) (void* context), void* context);
+
+template <typename Close>
+void closeUnderLifeCycleLock (Close& close)
+{
+    closeUnderLifeCycleLock ([] (void* context) { (*static_cast<Close*> (context))(); }, &close);
+}
 } // namespace rozVst
