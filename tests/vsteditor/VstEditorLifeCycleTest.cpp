@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <dlfcn.h>
 #include <thread>
 #include <vector>
 
@@ -39,11 +38,10 @@ bool openEditor (AEffect* effect, const HostWindow& host)
 
 TEST (VstEditorLifeCycle, ClosingTheEffectWithItsEditorOpenTakesTheEditorAlong)
 {
-    void* module = dlopen (ROZ_VST_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (module, nullptr) << dlerror();
-    auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)> (dlsym (module, "VSTPluginMain"));
+    vsthost::Module module (ROZ_VST_PLUGIN_PATH);
+    ASSERT_TRUE (module.isLoaded()) << module.getError();
+    const auto entry = module.getEntry();
     ASSERT_NE (entry, nullptr);
-
     HostWindow host;
     ASSERT_NE (host.display, nullptr) << "no X display";
 
@@ -62,8 +60,6 @@ TEST (VstEditorLifeCycle, ClosingTheEffectWithItsEditorOpenTakesTheEditorAlong)
         host.drainEvents();
         ASSERT_TRUE (host.children().empty()) << "cycle " << cycle << ": the editor's window is gone";
     }
-
-    EXPECT_EQ (dlclose (module), 0);
 }
 
 // Workers make, play and close instances; the GUI thread keeps a window open and idles it, makes
