@@ -33,6 +33,7 @@ function(roz_add_host_layers plugin_target)
         ${ROZ_HOST_LAYERS_DIR}/vst/VstHostCalls.cpp
         ${ROZ_HOST_LAYERS_DIR}/vst/VstIdentityLayer.cpp
         ${ROZ_HOST_LAYERS_DIR}/vst/VstJuceEntries.cpp
+        ${ROZ_HOST_LAYERS_DIR}/vst/VstLifeCycle.cpp
         ${ROZ_HOST_LAYERS_DIR}/vst/VstProcessorAccess.cpp)
     target_sources(${vst_target} PRIVATE ${_layer})
     # The FST headers carry #warning notes about their own reverse engineering.

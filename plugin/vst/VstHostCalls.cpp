@@ -1,6 +1,7 @@
 #include "plugin/vst/VstHostCalls.h"
 
 #include "plugin/vst/VstJuceEntries.h"
+#include "plugin/vst/VstLifeCycle.h"
 #include "plugin/vst/VstProcessorAccess.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Instance
     int announcedBlockSize = 1024;        // JUCE's own assumption until the host says
     float announcedSampleRate = 44100.0f; // likewise
     float resumedSampleRate = 0.0f;       // the rate that JUCE last resumed with
+    bool editorMade = false; // JUCE holds an editor for this effect (under the life-cycle lock)
 
     // The audio thread is inside JUCE's processReplacing; a host thread re-prepares the wrapper
     // (see ProcessingExcluded). Blocks never wait: one that meets a re-preparation is silent.
@@ -519,10 +521,47 @@ VstIntPtr dispatchHostCall (AEffect* effect, AEffectDispatcherProc forward, int 
             // The parameters take no value from text.
             return 0;
 
+        case effEditGetRect:
+        case effEditOpen:
+        case effEditClose:
+        {
+            const auto lifeCycle = lockLifeCycle();
+            const auto result = forward (effect, opcode, index, value, ptr, opt);
+            // JUCE makes the editor on the first rectangle query or on opening, and deletes it on
+            // closing and when opening fails.
+            const bool made = opcode == effEditGetRect ? instance->editorMade || result != 0
+                                                       : opcode == effEditOpen && result != 0;
+
+            if (made != instance->editorMade)
+            {
+                instance->editorMade = made;
+                countEditor (made);
+            }
+
+            return result;
+        }
+
         case effClose:
         {
-            const auto result = forward (effect, opcode, index, value, ptr, opt);
-            delete registry().remove (effect);
+            VstIntPtr result = 0;
+            auto close = [&]
+            {
+                // JUCE's close deletes an open editor's holder, which lets go of the host-driven
+                // event loop before its window goes: the wrapper's own message thread starts and
+                // repaints the window while this thread destroys it. JUCE's effEditClose holds the
+                // loop until the editor is gone.
+                if (instance->editorMade)
+                {
+                    forward (effect, effEditClose, 0, 0, nullptr, 0.0f);
+                    instance->editorMade = false;
+                    countEditor (false);
+                }
+
+                result = forward (effect, opcode, index, value, ptr, opt);
+                delete registry().remove (effect);
+            };
+
+            closeUnderLifeCycleLock (close);
             return result;
         }
 

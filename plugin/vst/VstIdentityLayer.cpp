@@ -7,6 +7,7 @@
 #include "plugin/identity/ModuleExport.h"
 #include "plugin/vst/VstHostCalls.h"
 #include "plugin/vst/VstJuceEntries.h"
+#include "plugin/vst/VstLifeCycle.h"
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -209,6 +210,9 @@ void fixEffectRecord (AEffect& effect)
 
 ROZ_MODULE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
 {
+    // One creation or close at a time, whichever threads the host makes them on (VstLifeCycle.h).
+    const auto lifeCycle = rozVst::lockLifeCycle();
+
     // JUCE catches every failure of the processor's construction and returns no effect.
     auto* effect = rozJuceVSTPluginMain (host);
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 // Last: it brings Xlib's macros.
-#include "HostWindow.h"
+#include "EditorHost.h"
 
 namespace
 {

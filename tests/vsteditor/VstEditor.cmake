@@ -8,10 +8,12 @@ if(TARGET RozBassOverdrive_VST)
 
     if(ROZ_XVFB AND ROZ_TWM AND ROZ_IMPORT AND X11_FOUND)
         add_executable(vst_editor_open_test ${CMAKE_CURRENT_LIST_DIR}/VstEditorOpenTest.cpp
+                                            ${CMAKE_CURRENT_LIST_DIR}/VstEditorLifeCycleTest.cpp
                                             ${CMAKE_CURRENT_LIST_DIR}/../support/gtest_main.cpp)
-        target_link_libraries(vst_editor_open_test PRIVATE X11::X11 ${CMAKE_DL_LIBS} GTest::gtest roz_warnings)
+        target_link_libraries(vst_editor_open_test PRIVATE roz_vst_host X11::X11 ${CMAKE_DL_LIBS} GTest::gtest roz_warnings)
         # The FST headers carry #warning notes about their own origin.
         target_compile_options(vst_editor_open_test PRIVATE -Wno-cpp)
+        target_include_directories(vst_editor_open_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
         target_compile_definitions(vst_editor_open_test PRIVATE
             ROZ_VST_PLUGIN_PATH="$<TARGET_FILE:RozBassOverdrive_VST>"
             ROZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
@@ -19,8 +21,16 @@ if(TARGET RozBassOverdrive_VST)
         file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
 
         add_test(NAME vst_editor_open
-                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:vst_editor_open_test>)
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:vst_editor_open_test>
+                         --gtest_filter=VstEditorOpen.*)
         set_tests_properties(vst_editor_open PROPERTIES LABELS vst_editor TIMEOUT 120)
+        # The editor through instances' lives: closed with the effect, and shown while instances
+        # come and go on several threads.
+        add_test(NAME vst_editor_life_cycle
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-xvfb.sh $<TARGET_FILE:vst_editor_open_test>
+                         --gtest_filter=VstEditorLifeCycle.*)
+        set_tests_properties(vst_editor_life_cycle PROPERTIES LABELS vst_editor TIMEOUT 300
+            ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
 
         # The plug-in's whole life in a host that loads it with RTLD_DEEPBIND (as Audacity does).
         # The sanitizers' runtimes refuse such a load, so their builds leave it out.

@@ -6,6 +6,7 @@ target_compile_options(roz_vst_host PUBLIC -Wno-cpp)
 
 add_executable(vst_host_test ${CMAKE_CURRENT_LIST_DIR}/VstHostTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VstHostileCallsTest.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/VstRunningChangesTest.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/VstInstanceThreadsTest.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/VstTestMain.cpp)
 target_link_libraries(vst_host_test PRIVATE roz_vst_host GTest::gtest roz_warnings)
 
@@ -28,8 +29,13 @@ if(TARGET ${ROZ_VST_PLUGIN_TARGET}_VST AND TARGET roz_plugin_core)
     add_test(NAME vst_reference_render COMMAND vst_reference_render ${_reference})
     set_tests_properties(vst_reference_render PROPERTIES FIXTURES_SETUP vst_reference LABELS vst_host)
 
-    add_test(NAME vst_host COMMAND vst_host_test $<TARGET_FILE:${ROZ_VST_PLUGIN_TARGET}_VST> ${_reference})
+    add_test(NAME vst_host COMMAND vst_host_test $<TARGET_FILE:${ROZ_VST_PLUGIN_TARGET}_VST> ${_reference}
+                                   --gtest_filter=-VstInstanceThreads.*)
     set_tests_properties(vst_host PROPERTIES FIXTURES_REQUIRED vst_reference LABELS vst_host)
+    # Instances made and closed on several threads at once: a test of its own, which a hang fails.
+    add_test(NAME vst_instance_threads COMMAND vst_host_test $<TARGET_FILE:${ROZ_VST_PLUGIN_TARGET}_VST>
+                                               --gtest_filter=VstInstanceThreads.*)
+    set_tests_properties(vst_instance_threads PROPERTIES LABELS vst_host TIMEOUT 600)
 
     if(TARGET vst_allocation_failure_test)
         add_test(NAME vst_allocation_failure

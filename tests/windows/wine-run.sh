@@ -11,8 +11,9 @@ fi
 
 export WINEPREFIX="${ROZ_WINEPREFIX:?ROZ_WINEPREFIX must name the wine prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Mono or Gecko installer dialogs while the prefix is made.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko installer dialogs while the prefix is made, and no debugger: wine's debugger
+# ends a program that crashes with status 0, which would pass the test.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 mkdir -p "$WINEPREFIX"

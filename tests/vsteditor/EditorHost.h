@@ -1,12 +1,13 @@
 #pragma once
 
-// The host's side of an editor on an X display: one display connection and one top-level window
-// that receives the editor, and the host's idle. Include it last: Xlib defines macros (None, Bool,
-// Status) that would clash with the headers before it.
+// The host side of the editor tests: the host's callback, a top-level X11 window that receives the
+// editor, and the host's idle loop. Runs on a virtual display (see with-xvfb.sh). Include it after
+// every other header: Xlib's macros clash with them.
 
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+// Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -16,6 +17,22 @@
 
 namespace vsteditor
 {
+inline VstIntPtr hostCallback (AEffect*, int opcode, int, VstIntPtr, void*, float)
+{
+    switch (opcode)
+    {
+        case audioMasterVersion:
+            return 2400;
+        case audioMasterGetSampleRate:
+            return 44100;
+        case audioMasterGetBlockSize:
+            return 512;
+        default:
+            return 0;
+    }
+}
+
+// One display connection and one top-level window that receives the editor.
 struct HostWindow
 {
     HostWindow()
