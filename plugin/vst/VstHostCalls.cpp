@@ -45,7 +45,7 @@ struct Instance
     int announcedBlockSize = 1024;        // JUCE's own assumption until the host says
     float announcedSampleRate = 44100.0f; // likewise
     float resumedSampleRate = 0.0f;       // the rate that JUCE last resumed with
-    bool editorMade = false; // JUCE holds an editor for this effect (under the life-cycle lock)
+    bool editorMade = false;              // JUCE holds an editor for this effect (under the life-cycle lock)
 
     // The audio thread is inside JUCE's processReplacing; a host thread re-prepares the wrapper
     // (see ProcessingExcluded). Blocks never wait: one that meets a re-preparation is silent.
