@@ -4,8 +4,7 @@
 //
 // Usage: vst_host_test <plug-in module> <reference render> [gtest options] (VstTestMain.cpp)
 
-#include "HostSignal.h"
-#include "VstPlugin.h"
+#include "HostPlayback.h"
 #include "VstTestArguments.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 using vsthost::pluginPath;
@@ -247,23 +247,8 @@ TEST (VstHostAudio, ProcessReplacingEqualsTheProcessorsOwnOutput)
         effect.startPlaying (rate, vsthost::maxBlockLength);
 
         const auto input = vsthost::makeInput (rate);
-        std::vector<std::vector<float>> output (2, std::vector<float> (size_t (length), 0.0f));
-        int position = 0;
-
-        for (int blockLength : vsthost::blockLengths)
-        {
-            // Separate host buffers, filled with garbage the plug-in must overwrite.
-            std::vector<float> in0 (input[0].begin() + position, input[0].begin() + position + blockLength);
-            std::vector<float> in1 (input[1].begin() + position, input[1].begin() + position + blockLength);
-            std::vector<float> out0 (size_t (blockLength), 123.0f), out1 (size_t (blockLength), 123.0f);
-            float* inputs[] = {in0.data(), in1.data()};
-            float* outputs[] = {out0.data(), out1.data()};
-            effect->processReplacing (effect.get(), inputs, outputs, blockLength);
-
-            std::copy (out0.begin(), out0.end(), output[0].begin() + position);
-            std::copy (out1.begin(), out1.end(), output[1].begin() + position);
-            position += blockLength;
-        }
+        vsthost::Channels output (2, std::vector<float> (size_t (length), 0.0f));
+        vsthost::playBlocks (effect, input, output, 0, (int)std::size (vsthost::blockLengths));
 
         effect.stopPlaying();
 

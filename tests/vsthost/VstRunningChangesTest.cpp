@@ -2,8 +2,7 @@
 // does this), and suspend, resume, rate and block size sent from one thread while another
 // thread processes.
 
-#include "HostSignal.h"
-#include "VstPlugin.h"
+#include "HostPlayback.h"
 #include "VstTestArguments.h"
 
 #include <gtest/gtest.h>
@@ -11,38 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 namespace
 {
-using Channels = std::vector<std::vector<float>>;
-
-// Blocks `first` to `last` - 1 of the host programme through processReplacing, in separate host
-// buffers, into `output` at the blocks' positions.
-void renderBlocks (const vsthost::Effect& effect, const Channels& input, Channels& output, int first,
-                   int last)
-{
-    int position = 0;
-
-    for (int b = 0; b < first; ++b)
-        position += vsthost::blockLengths[b];
-
-    for (int b = first; b < last; ++b)
-    {
-        const int length = vsthost::blockLengths[b];
-        std::vector<float> in0 (input[0].begin() + position, input[0].begin() + position + length);
-        std::vector<float> in1 (input[1].begin() + position, input[1].begin() + position + length);
-        std::vector<float> out0 ((size_t)length, 123.0f), out1 ((size_t)length, 123.0f);
-        float* inputs[] = {in0.data(), in1.data()};
-        float* outputs[] = {out0.data(), out1.data()};
-        effect->processReplacing (effect.get(), inputs, outputs, length);
-
-        std::copy (out0.begin(), out0.end(), output[0].begin() + position);
-        std::copy (out1.begin(), out1.end(), output[1].begin() + position);
-        position += length;
-    }
-}
+using vsthost::Channels;
 
 double maxDifference (const Channels& a, const Channels& b)
 {
@@ -83,9 +57,9 @@ TEST (VstRunningChanges, ARateAnnouncedWhileRunningTakesEffectAsAfterSuspendAndR
         ASSERT_NE (running.get(), nullptr);
         ASSERT_TRUE (running.setSpeakers (2, 2));
         running.startPlaying (44100.0, vsthost::maxBlockLength);
-        renderBlocks (running, input, announced, 0, blocksBefore);
+        vsthost::playBlocks (running, input, announced, 0, blocksBefore);
         announceRate (running, 48000.0);
-        renderBlocks (running, input, announced, blocksBefore, numBlocks);
+        vsthost::playBlocks (running, input, announced, blocksBefore, numBlocks);
 
         vsthost::Effect suspended (module);
         ASSERT_NE (suspended.get(), nullptr);
@@ -94,11 +68,11 @@ TEST (VstRunningChanges, ARateAnnouncedWhileRunningTakesEffectAsAfterSuspendAndR
         if (blocksBefore > 0)
         {
             suspended.startPlaying (44100.0, vsthost::maxBlockLength);
-            renderBlocks (suspended, input, restarted, 0, blocksBefore);
+            vsthost::playBlocks (suspended, input, restarted, 0, blocksBefore);
         }
 
         suspended.startPlaying (48000.0, vsthost::maxBlockLength);
-        renderBlocks (suspended, input, restarted, blocksBefore, numBlocks);
+        vsthost::playBlocks (suspended, input, restarted, blocksBefore, numBlocks);
 
         EXPECT_EQ (maxDifference (announced, restarted), 0.0);
         EXPECT_GT (maxDifference (restarted, input), 1e-3) << "the plug-in passed its input through";
