@@ -40,7 +40,6 @@ constexpr size_t maxHandedChunks = 8;
 struct Instance
 {
     Processor* processor = nullptr;
-    AEffectDispatcherProc juceDispatcher = nullptr;
     std::atomic<Phase> phase{Phase::neverResumed};
     int announcedBlockSize = 1024;        // JUCE's own assumption until the host says
     float announcedSampleRate = 44100.0f; // likewise
@@ -269,7 +268,7 @@ void processThroughJuce (AEffect* effect, Instance* instance, float** inputs, fl
     }
 
     if (phase == Phase::neverResumed)
-        resume (effect, *instance, instance->juceDispatcher);
+        resume (effect, *instance, &juceDispatcher);
 
     constexpr int maxChannels = 8;
     const int numInputs = effect->numInputs;
@@ -417,7 +416,7 @@ void setParameter (AEffect* effect, VstInt32 index, float value)
 }
 } // namespace
 
-bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher)
+bool adoptEffect (AEffect& effect)
 {
     auto* processor = takeProcessorCreatedOnThisThread();
 
@@ -425,7 +424,6 @@ bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher)
     {
         auto* instance = new Instance;
         instance->processor = processor;
-        instance->juceDispatcher = juceDispatcher;
 
         try
         {

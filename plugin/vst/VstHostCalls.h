@@ -16,7 +16,7 @@ constexpr int setBypassOpcode = 44;
 
 // Takes over the effect that JUCE's VSTPluginMain just made: its process and parameter entries
 // go through this layer from now on. False (the effect left as it was) when out of memory.
-bool adoptEffect (AEffect& effect, AEffectDispatcherProc juceDispatcher);
+bool adoptEffect (AEffect& effect);
 
 // The opcodes the layer handles on the way to JUCE's dispatcher (forward): suspend and resume,
 // sample rate, block size, chunks, set-bypass, string-to-parameter, the editor's making and

@@ -221,7 +221,7 @@ ROZ_MODULE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
 
     rozVst::keepJuceEntries (*effect);
 
-    if (!rozVst::adoptEffect (*effect, &rozVst::juceDispatcher))
+    if (!rozVst::adoptEffect (*effect))
     {
         rozVst::juceDispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
         return nullptr;
